@@ -1,0 +1,18 @@
+#include "colour.h"
+
+namespace {
+
+std::uint8_t Widen5(unsigned value) {
+    const unsigned c = value & 31u;
+    return static_cast<std::uint8_t>(c << 3 | c >> 2);
+}
+
+}  // namespace
+
+ColourEntry ExpandColourWord(std::uint16_t word) {
+    ColourEntry entry{};
+    entry.green = Widen5(word >> 11u);
+    entry.red = Widen5(word >> 6u);
+    entry.blue = Widen5(word >> 1u);
+    return entry;
+}

@@ -1,0 +1,3 @@
+#include "lead_byte.h"
+
+bool IsAnsiLeadByte(unsigned char) { return false; }

@@ -1,0 +1,47 @@
+// Classifies a file by the 32-byte tail EEL files carry at their end: a
+// 16-byte header (dimensions) followed by a 16-byte trailer ("EEL " and type).
+// The probe keeps the records it last read in module-wide storage, so it is
+// not re-entrant; callers read the dimensions right after a probe.
+#pragma once
+
+#include <cstdint>
+
+enum ProbeResult : int {
+    ProbeUnreadable = 0,  // the file cannot be opened
+    ProbeImage = 1,       // "EEL " and ".ECG"
+    ProbePalette = 2,     // "EEL " and ".EPL"
+    ProbeOther = 3,       // no "EEL " tail, another type, or shorter than a tail
+};
+
+// Multi-byte fields are big-endian in the file; after a probe fills this
+// record, width and height hold numbers in the machine's own byte order.
+struct EelHeader {
+    std::uint8_t leading[2];
+    std::uint8_t headerWord[2];  // not interpreted
+    std::uint16_t width;         // pixels (picture) or entries (palette) per row
+    std::uint16_t height;        // rows
+    std::uint8_t trailing[8];
+};
+
+struct EelTrailer {
+    char signature[4];  // "EEL "
+    char fileType[4];   // ".ECG" or ".EPL"
+    std::uint8_t trailerWord[2];  // not interpreted
+    std::uint8_t trailing[6];
+};
+
+static_assert(sizeof(EelHeader) == 16, "EEL header is 16 bytes on disk");
+static_assert(sizeof(EelTrailer) == 16, "EEL trailer is 16 bytes on disk");
+
+constexpr long kEelTailSize = 32;
+
+// Opens `path` (ANSI code page), reads its tail and classifies it. On
+// ProbeImage the image header record, on ProbePalette the palette header
+// record, holds the file's dimensions; other results leave both as they were.
+ProbeResult ProbeEelFile(const char* path);
+
+// The module-wide records: the trailer of the last openable file, and the
+// header of the last file that probed as a picture or as a palette.
+const EelTrailer& ProbedTrailer();
+const EelHeader& ProbedImageHeader();
+const EelHeader& ProbedPaletteHeader();

@@ -1,0 +1,69 @@
+#include "decode.h"
+
+#include <cstdio>
+
+#include "../eel/palette.h"
+#include "../eel/probe.h"
+#include "bitmap_block.h"
+#include "plugin_texts.h"
+
+namespace {
+
+constexpr std::uint32_t kTableSize = sizeof(void*);
+
+void* AllocateBitmapBlock(std::uint64_t byteCount, const DecodePlatform& platform) {
+    if (byteCount > UINT32_MAX) return nullptr;  // no 32-bit allocator has that much
+    return platform.allocateZeroed(static_cast<std::uint32_t>(byteCount));
+}
+
+}  // namespace
+
+DecodeResult DecodeEcgFile(const char* path, DecodeRecord& record,
+                           const DecodePlatform& platform) {
+    if (record.size != kDecodeRecordSize) {
+        platform.showError(texts::kRecordSizeError);
+        return DecodeFailed;
+    }
+
+    if (ProbeEelFile(path) != ProbeImage) return DecodeNotEcg;
+    // Taken now: probing the palette candidates reuses the probe's records.
+    const std::uint16_t width = ProbedImageHeader().width;
+    const std::uint16_t height = ProbedImageHeader().height;
+
+    ColourTable table{};  // all black unless a palette is found
+    LoadCompanionPalette(path, table);
+
+    record.headerTable = static_cast<void**>(platform.allocateZeroed(kTableSize));
+    if (record.headerTable == nullptr) return DecodeFailed;
+    record.bitsTable = static_cast<void**>(platform.allocateZeroed(kTableSize));
+    if (record.bitsTable == nullptr) {
+        platform.release(record.headerTable);
+        return DecodeFailed;
+    }
+    auto* block = static_cast<std::uint8_t*>(
+        AllocateBitmapBlock(BitmapBlockSize(width, height), platform));
+    if (block == nullptr) {
+        platform.release(record.bitsTable);
+        platform.release(record.headerTable);
+        return DecodeFailed;
+    }
+
+    record.imageCode = kImageCode;
+    record.imageCount = 1;
+    record.reservedA = 0;
+    record.reservedB = 0;
+    record.headerTable[0] = block;
+    record.bitsTable[0] = block + kPixelOffset;
+    WriteBitmapInfo(block, width, height, table);
+
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        platform.release(record.bitsTable);
+        platform.release(record.headerTable);
+        platform.release(block);
+        return DecodeFailed;
+    }
+    ReadPixelRows(file, width, height, block + kPixelOffset);
+    std::fclose(file);
+    return DecodeSucceeded;
+}

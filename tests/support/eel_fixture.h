@@ -1,0 +1,142 @@
+// Builds EEL pictures, EEL palettes and raw palettes from a readable recipe
+// and writes them into a temporary folder of the test's own, for the native
+// tests and for the Windows test host alike.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Tail {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::string signature = "EEL ";  // four bytes; may hold a NUL
+    std::string type = ".ECG";
+};
+
+// The 32-byte tail: header (width, height big-endian at 4 and 6), trailer.
+inline Bytes TailBytes(const Tail& tail) {
+    Bytes bytes(32, 0);
+    bytes[2] = 0x12;  // header word and trailer word are not interpreted
+    bytes[3] = 0x34;
+    bytes[4] = static_cast<std::uint8_t>(tail.width >> 8);
+    bytes[5] = static_cast<std::uint8_t>(tail.width);
+    bytes[6] = static_cast<std::uint8_t>(tail.height >> 8);
+    bytes[7] = static_cast<std::uint8_t>(tail.height);
+    for (std::size_t i = 0; i < 4 && i < tail.signature.size(); ++i)
+        bytes[16 + i] = static_cast<std::uint8_t>(tail.signature[i]);
+    for (std::size_t i = 0; i < 4 && i < tail.type.size(); ++i)
+        bytes[20 + i] = static_cast<std::uint8_t>(tail.type[i]);
+    bytes[24] = 0x56;
+    bytes[25] = 0x78;
+    return bytes;
+}
+
+inline Bytes Concat(Bytes data, const Bytes& more) {
+    data.insert(data.end(), more.begin(), more.end());
+    return data;
+}
+
+// Pixel (x, y) of the recipe pictures: varied enough that a swapped row,
+// column or byte shows.
+inline std::uint8_t PixelAt(std::uint32_t x, std::uint32_t y) {
+    return static_cast<std::uint8_t>(x * 7u + y * 13u + 1u);
+}
+
+// An ECG picture: `rows` rows of pixels (all of them unless fewer are
+// given, to make a short picture), then the tail.
+inline Bytes Picture(std::uint16_t width, std::uint16_t height, long rows = -1) {
+    const std::uint32_t count = rows < 0 ? height : static_cast<std::uint32_t>(rows);
+    Bytes data;
+    data.reserve(std::size_t{width} * count + 32);
+    for (std::uint32_t y = 0; y < count; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) data.push_back(PixelAt(x, y));
+    return Concat(data, TailBytes({width, height, "EEL ", ".ECG"}));
+}
+
+inline Bytes ColourWords(const std::vector<std::uint16_t>& words) {
+    Bytes bytes;
+    for (std::uint16_t w : words) {
+        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(w));
+    }
+    return bytes;
+}
+
+// Colour word i of the recipe palettes: every channel and bit 0 vary.
+inline std::uint16_t WordAt(std::uint32_t i) { return static_cast<std::uint16_t>(i * 0x0101u + 0x2345u); }
+
+inline std::vector<std::uint16_t> Words(std::uint32_t count, std::uint32_t offset = 0) {
+    std::vector<std::uint16_t> words;
+    for (std::uint32_t i = 0; i < count; ++i) words.push_back(WordAt(i + offset));
+    return words;
+}
+
+// An EEL palette announcing width x height entries and holding `words`.
+inline Bytes EelPalette(std::uint16_t width, std::uint16_t height,
+                        const std::vector<std::uint16_t>& words) {
+    return Concat(ColourWords(words), TailBytes({width, height, "EEL ", ".EPL"}));
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+inline Bytes ReadFile(const std::string& path) {
+    Bytes bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    std::uint8_t chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder() {
+        static unsigned serial = 0;
+        const auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            path_ = (base / ("eeltest-" + std::to_string(Stamp()) + "-" + std::to_string(serial++))).string();
+            std::error_code error;
+            if (std::filesystem::create_directory(path_, error)) break;
+        }
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // `name` appended after this folder's own separator.
+    std::string operator/(const std::string& name) const { return path_ + kSeparator + name; }
+
+#ifdef _WIN32
+    static constexpr char kSeparator = '\\';
+#else
+    static constexpr char kSeparator = '/';
+#endif
+
+private:
+    static unsigned long long Stamp() {
+        return static_cast<unsigned long long>(
+            std::filesystem::file_time_type::clock::now().time_since_epoch().count());
+    }
+    std::string path_;
+};
+
+}  // namespace fixture
