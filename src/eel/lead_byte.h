@@ -5,4 +5,4 @@
 // 0x5C inside a character).
 #pragma once
 
-bool IsAnsiLeadByte(unsigned char byte);
+bool IsAnsiLeadByte(unsigned char value);

@@ -2,4 +2,4 @@
 
 #include <windows.h>
 
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsAnsiLeadByte(unsigned char value) { return IsDBCSLeadByte(value) != FALSE; }
