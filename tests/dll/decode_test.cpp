@@ -1,0 +1,119 @@
+#include <cstring>
+
+#include "plugin_test.h"
+
+namespace {
+
+using fixture::Bytes;
+
+// RGBQUAD of a colour word, worked out here from the word's bit layout:
+// green 15-11, red 10-6, blue 5-1, each 5 bits widened to 8.
+std::uint32_t Rgbquad(std::uint16_t word) {
+    auto widen = [](unsigned c) { return (c << 3 | c >> 2) & 0xFFu; };
+    const unsigned green = widen(word >> 11 & 31u), red = widen(word >> 6 & 31u), blue = widen(word >> 1 & 31u);
+    return blue | green << 8 | red << 16;
+}
+
+class DecodeTest : public PluginTest {};
+
+TEST_F(DecodeTest, LaysOutHeaderColoursAndBottomUpRows) {
+    struct Case {
+        std::uint16_t width, height;
+        std::uint32_t stride, blockSize;
+    } cases[] = {
+        {512, 512, 512, 264748}, {5, 3, 8, 1092}, {3, 2, 4, 1080}, {8, 1, 8, 1079}, {6, 0, 8, 1068},
+    };
+    const std::vector<std::uint16_t> words = fixture::Words(256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string path = folder / "CARD.ECG";
+        fixture::WriteFile(path, fixture::Picture(c.width, c.height));
+        fixture::WriteFile(folder / "CARD.EPL", fixture::EelPalette(16, 16, words));
+        ASSERT_EQ(Decode(path), 1);
+
+        EXPECT_EQ(record.size, 28u);
+        EXPECT_EQ(record.imageCode, 48u);
+        EXPECT_EQ(record.reservedA, 0u);
+        EXPECT_EQ(record.reservedB, 0u);
+        EXPECT_EQ(record.imageCount, 1u);
+        EXPECT_EQ(plugin.log.liveBlocks.at(static_cast<HGLOBAL>(record.headerTable)), 4u);
+        EXPECT_EQ(plugin.log.liveBlocks.at(static_cast<HGLOBAL>(record.bitsTable)), 4u);
+        ASSERT_EQ(BlockSize(), c.blockSize);
+        for (UINT flags : plugin.log.allocationFlags) EXPECT_EQ(flags, static_cast<UINT>(GPTR));
+        EXPECT_EQ(record.bitsTable[0], Block() + 1068);
+
+        const std::uint8_t* b = Block();
+        const std::uint32_t header[10] = {40, c.width, c.height, 1u | 8u << 16, 0, c.stride * c.height, 0, 0, 0, 0};
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(Le32(b + 4 * i), header[i]) << "header dword " << i;
+        for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(Le32(b + 40 + 4 * i), Rgbquad(words[i])) << "colour " << i;
+        EXPECT_EQ(Le32(b + 1064), 0u);
+
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            const std::uint8_t* row = b + 1068 + (c.height - 1u - y) * c.stride;
+            for (std::uint32_t x = 0; x < c.stride; ++x)
+                ASSERT_EQ(row[x], x < c.width ? fixture::PixelAt(x, y) : 0) << "x " << x << " file row " << y;
+        }
+    }
+}
+
+TEST_F(DecodeTest, AnswersTwoForFilesThatAreNotPictures) {
+    fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0});
+    fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
+    fixture::WriteFile(folder / "OTHER.ECG", fixture::Concat(Bytes(16, 1), fixture::TailBytes({4, 4, "EEL ", ".ECX"})));
+    fixture::WriteFile(folder / "TINY.ECG", Bytes(20, 0));
+    for (const char* name : {"A.BMP", "A.EPL", "OTHER.ECG", "TINY.ECG", "MISSING.ECG"}) {
+        EXPECT_EQ(Decode(folder / name), 2) << name;
+        EXPECT_TRUE(plugin.log.allocations.empty()) << name;
+        EXPECT_TRUE(plugin.log.messages.empty()) << name;
+    }
+}
+
+// Where the colours come from, and what a picture without any gets.
+TEST_F(DecodeTest, ColoursFromCompanionDefaultOrRawPalettes) {
+    const std::vector<std::uint16_t> companion = fixture::Words(256);
+    const std::vector<std::uint16_t> fallback = fixture::Words(256, 77);
+    const std::vector<std::uint16_t> primaries = {0x8421, 0x07C0, 0xF800, 0x003E, 0x0001};
+    struct Case {
+        const char* what;
+        Bytes companionFile;  // empty: none
+        Bytes defaultFile;
+        std::vector<std::uint16_t> expected;  // then black
+    } cases[] = {
+        {"EEL companion", fixture::EelPalette(256, 1, companion), fixture::ColourWords(fallback), companion},
+        {"default.epl when no companion", {}, fixture::ColourWords(fallback), fallback},
+        {"default.epl when the companion is a picture", fixture::Picture(16, 16), fixture::ColourWords(fallback), fallback},
+        {"raw companion", fixture::ColourWords(primaries), {}, primaries},
+        {"short EEL palette", fixture::EelPalette(2, 2, primaries), {}, {0x8421, 0x07C0, 0xF800, 0x003E}},
+        {"no palette at all", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempFolder here;
+        const std::string path = here / "CAT.ECG";
+        fixture::WriteFile(path, fixture::Picture(4, 2));
+        if (!c.companionFile.empty()) fixture::WriteFile(here / "CAT.EPL", c.companionFile);
+        if (!c.defaultFile.empty()) fixture::WriteFile(here / "default.epl", c.defaultFile);
+        ASSERT_EQ(Decode(path), 1);
+        EXPECT_EQ(Le32(Block() + 4), 4u) << "the picture's own width";
+        EXPECT_EQ(Le32(Block() + 8), 2u) << "the picture's own height";
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const std::uint32_t expected = i < c.expected.size() ? Rgbquad(c.expected[i]) : 0;
+            ASSERT_EQ(Le32(Block() + 40 + 4 * i), expected) << "colour " << i;
+        }
+    }
+}
+
+TEST_F(DecodeTest, ShortPictureKeepsIndexZeroWhereRowsAreMissing) {
+    // Header says 4 x 6, the data holds 2 rows: the 32 tail bytes are read
+    // as the next rows, the rest stays 0.
+    const std::string path = folder / "SHORT.ECG";
+    const Bytes file = fixture::Picture(4, 6, 2);
+    fixture::WriteFile(path, file);
+    ASSERT_EQ(Decode(path), 1);
+    for (std::size_t i = 0; i < 24; ++i) {
+        const std::uint8_t expected = i < file.size() ? file[i] : 0;
+        ASSERT_EQ(Block()[1068 + (5 - i / 4) * 4 + i % 4], expected) << "file byte " << i;
+    }
+}
+
+}  // namespace
