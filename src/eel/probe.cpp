@@ -12,16 +12,14 @@ EelTrailer g_trailer;
 EelHeader g_imageHeader;
 EelHeader g_paletteHeader;
 
-std::uint16_t BigEndian16(std::uint16_t stored) {
-    std::uint8_t bytes[2];
-    std::memcpy(bytes, &stored, sizeof bytes);
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+std::uint16_t BigEndian16(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
 }
 
-void StoreHeader(const std::uint8_t* tail, EelHeader& record) {
-    std::memcpy(&record, tail, sizeof record);
-    record.width = BigEndian16(record.width);
-    record.height = BigEndian16(record.height);
+void StoreHeader(const std::uint8_t* header, EelHeader& record) {
+    std::memcpy(&record, header, sizeof record);
+    record.width = BigEndian16(header + 4);
+    record.height = BigEndian16(header + 6);
 }
 
 // Reads the whole tail in one go, so a file shorter than the tail yields
