@@ -1,0 +1,183 @@
+// Writes the seed corpus of every fuzz target, made from the fixture
+// recipes: valid pictures and palettes, each tail variant, raw palettes,
+// and truncations at the lengths where the tail and the data meet.
+//   fuzz_seeds FOLDER   writes FOLDER/{probe,palette,decode,path}/...
+// Exits 0 on success, 1 on a usage error, 2 when a file cannot be written.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "decode_input.h"
+#include "input_files.h"
+
+namespace {
+
+using fixture::Bytes;
+using Corpus = std::map<std::string, Bytes>;
+
+Bytes Prefix(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)); }
+Bytes Suffix(const Bytes& bytes, std::size_t length) { return Bytes(bytes.end() - static_cast<long>(length), bytes.end()); }
+
+// Lengths where something changes: nothing, one byte, the trailer alone,
+// the whole tail and one byte either side, counted from both ends.
+std::vector<std::size_t> InterestingLengths(std::size_t size) {
+    const std::size_t from[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 511, 512, 513};
+    std::vector<std::size_t> lengths;
+    for (std::size_t n : from) {
+        if (n <= size) lengths.push_back(n);
+        if (n <= size) lengths.push_back(size - n);
+    }
+    return lengths;
+}
+
+// Every prefix and suffix of `file` at the interesting lengths.
+void AddTruncations(Corpus& corpus, const std::string& name, const Bytes& file) {
+    for (std::size_t n : InterestingLengths(file.size())) {
+        corpus[name + "-first-" + std::to_string(n)] = Prefix(file, n);
+        corpus[name + "-last-" + std::to_string(n)] = Suffix(file, n);
+    }
+}
+
+Bytes WithTail(std::size_t dataBytes, const fixture::Tail& tail) {
+    return fixture::Concat(Bytes(dataBytes, 0x5A), fixture::TailBytes(tail));
+}
+
+// Four bytes of a trailer, and how a seed name spells them.
+struct Field {
+    std::string name;
+    std::string bytes;
+};
+
+// Files that are pictures, palettes, both in name only, or neither.
+Corpus Files() {
+    Corpus c;
+    c["picture-3x2"] = fixture::Picture(3, 2);
+    c["picture-16x16"] = fixture::Picture(16, 16);
+    c["picture-5x3-one-row"] = fixture::Picture(5, 3, 1);
+    c["picture-512x480-tail-only"] = fixture::TailBytes({512, 480});
+    c["picture-65535x65535-tail-only"] = fixture::TailBytes({65535, 65535});
+    c["palette-16x16"] = fixture::EelPalette(16, 16, fixture::Words(256));
+    c["palette-256x1"] = fixture::EelPalette(256, 1, fixture::Words(256));
+    c["palette-32x32"] = fixture::EelPalette(32, 32, fixture::Words(1024));
+    c["palette-4x4"] = fixture::EelPalette(4, 4, fixture::Words(16));
+    c["palette-0x0"] = fixture::EelPalette(0, 0, {});
+    c["palette-65535x65535-tail-only"] = fixture::TailBytes({65535, 65535, "EEL ", ".EPL"});
+    c["raw-512-ff"] = Bytes(512, 0xFF);
+    c["raw-words"] = fixture::ColourWords(fixture::Words(256));
+    c["raw-text"] = Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'l', 'e', 't', 't', 'e', '\n'};
+    const Field signatures[] = {{"EEL", "EEL "}, {"eel", "eel "}, {"EeL", "EeL "},
+                                {"EEL-nul", std::string("EEL\0", 4)}, {"BMP", "BMP "}, {"none", std::string(4, '\0')}};
+    const Field types[] = {{"ECG", ".ECG"}, {"ecg", ".ecg"}, {"EPL", ".EPL"}, {"epl", ".epl"},
+                           {"ECX", ".ECX"}, {"EP-nul", std::string(".EP\0", 4)}, {"none", std::string(4, '\0')}};
+    for (const Field& s : signatures)
+        for (const Field& t : types) c["tail-" + s.name + "-" + t.name] = WithTail(12, {3, 2, s.bytes, t.bytes});
+    AddTruncations(c, "picture-4x4", fixture::Picture(4, 4));
+    AddTruncations(c, "palette-16x16", c["palette-16x16"]);
+    return c;
+}
+
+Bytes Decode(decodeinput::Placement placement, const Bytes& palette, const Bytes& picture,
+             unsigned failing = 0) {
+    return decodeinput::Join({placement, failing, palette, picture});
+}
+
+Corpus DecodeInputs() {
+    using namespace decodeinput;
+    const Bytes palette = fixture::EelPalette(16, 16, fixture::Words(256));
+    const std::map<std::string, Bytes> pictures = {
+        {"5x3", fixture::Picture(5, 3)},
+        {"1x1", fixture::Picture(1, 1)},
+        {"64x64", fixture::Picture(64, 64)},
+        {"4x5-three-rows", fixture::Picture(4, 5, 3)},
+        {"7x0", fixture::Picture(7, 0)},
+        {"0x4", fixture::Picture(0, 4)},
+        {"lower-case-tail", WithTail(6, {3, 2, "eel ", ".ecg"})},
+        {"1000x1000-tail-only", fixture::TailBytes({1000, 1000})},
+        {"1448x1449-tail-only", fixture::TailBytes({1448, 1449})},  // just over the cap
+        {"65535x65535-tail-only", fixture::TailBytes({65535, 65535})},
+        {"palette-not-picture", palette},
+        {"short-of-a-tail", Prefix(fixture::Picture(4, 4), 31)},
+    };
+    const std::map<std::string, Bytes> palettes = {
+        {"eel-16x16", palette},
+        {"eel-4x4", fixture::EelPalette(4, 4, fixture::Words(16))},
+        {"eel-32x32", fixture::EelPalette(32, 32, fixture::Words(1024))},
+        {"raw-512", fixture::ColourWords(fixture::Words(256, 7))},
+        {"raw-short", Bytes(100, 0xC3)},
+        {"picture", fixture::Picture(2, 2)},
+    };
+    Corpus c;
+    for (const auto& [name, picture] : pictures) c["picture-" + name] = Decode(Companion, palette, picture);
+    const Bytes& picture = pictures.at("5x3");
+    for (const auto& [name, bytes] : palettes) {
+        c["companion-" + name] = Decode(Companion, bytes, picture);
+        c["default-" + name] = Decode(DefaultOnly, bytes, picture);
+        c["picture-companion-default-" + name] = Decode(PictureAsCompanion, bytes, picture);
+    }
+    c["no-palette"] = Decode(NoPalette, {}, picture);
+    for (unsigned failing = 1; failing <= 3; ++failing)
+        c["failing-allocation-" + std::to_string(failing)] = Decode(Companion, palette, picture, failing);
+    return c;
+}
+
+// Capacity (two bytes: low eight bits, then bit 0) and the lead-byte choice
+// (bit 1 of the second byte) before the path.
+Bytes PathInput(std::size_t capacity, bool cp932, const std::string& path) {
+    Bytes bytes = {static_cast<std::uint8_t>(capacity), static_cast<std::uint8_t>((capacity >> 8 & 1u) | (cp932 ? 2u : 0u))};
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    return bytes;
+}
+
+Corpus PathInputs() {
+    const std::string longName(300, 'a');
+    const std::map<std::string, std::string> paths = {
+        {"plain", "C:\\PICS\\CAT.ECG"},
+        {"dot-in-folder", "C:\\MY.DIR\\CAT"},
+        {"forward-slashes", "C:/PICS/CAT.ECG"},
+        {"no-separator", "CAT.TAR.ECG"},
+        {"leading-dot", ".ECG"},
+        {"empty", ""},
+        {"cp932-trail-backslash", "C:\\PICS\\\x95\x5C.ECG"},
+        {"cp932-folder", "C:\\\x83\x5C\\\x94\x5C.ECG"},
+        {"half-width-katakana", "C:\\PICS\\\xB1\xB2.ECG"},
+        {"lead-byte-last", "C:\\PICS\\\x95"},
+        {"long-name", "C:\\P\\" + longName + ".ECG"},
+        {"long-folder", longName + "\\X.ECG"},
+        {"long-no-dot", longName},
+    };
+    Corpus c;
+    for (const auto& [name, path] : paths)
+        for (std::size_t capacity : {0u, 12u, 13u, 260u, 511u})
+            for (bool cp932 : {false, true})
+                c[name + "-" + std::to_string(capacity) + (cp932 ? "-cp932" : "")] = PathInput(capacity, cp932, path);
+    return c;
+}
+
+bool WriteCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const auto& [name, bytes] : corpus) {
+        const std::string path = (folder / name).string();
+        if (!fuzzinput::WriteBytes(path, bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "fuzz_seeds: %s: cannot write\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: fuzz_seeds FOLDER\nWrites the seed corpus of each fuzz target into FOLDER/<target>.\n");
+        return argc == 2 ? 0 : 1;
+    }
+    const std::filesystem::path root = argv[1];
+    const Corpus files = Files();
+    const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&
+                         WriteCorpus(root / "decode", DecodeInputs()) && WriteCorpus(root / "path", PathInputs());
+    return written ? 0 : 2;
+}
