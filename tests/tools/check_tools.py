@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""The tools of both builds against each other and against an independent
+reading of the fixture files.
+
+usage: check_tools.py NATIVE_BUILD MINGW_BUILD
+
+For every fixture picture (the shared recipes' set and the sample test
+card) this runs the host program under Wine, which decodes through the
+plug-in DLL and writes a BMP and the plug-in's block, and the converter
+natively, which writes a PNG and a BMP. It then checks, pixel for pixel:
+  - the plug-in's block: header, colour table, four zero bytes, rows;
+  - the host's BMP against that block, and the converter's BMP byte for byte
+    against the host's;
+  - the PNG, read back by ImageMagick, and both BMPs' colours against the
+    colours this script works out itself from the ECG and palette files;
+  - the converter's --info against the palette the fixture meant to be used.
+Exits non-zero on any difference.
+"""
+import os
+import pathlib
+import struct
+import subprocess
+import sys
+import tempfile
+
+NATIVE, MINGW = (pathlib.Path(p).resolve() for p in sys.argv[1:3])
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+# --- the independent reading of the files --------------------------------
+
+def tail(data):
+    header, trailer = data[-32:-16], data[-16:]
+    return header[4] << 8 | header[5], header[6] << 8 | header[7], trailer[:4].upper(), trailer[4:8].upper()
+
+
+def widen(c):
+    return c << 3 | c >> 2
+
+
+def colours(palette_path):
+    """256 (red, green, blue) from an EEL palette or a raw dump, black where
+    the file gives nothing."""
+    if palette_path is None:
+        return [(0, 0, 0)] * 256
+    data = palette_path.read_bytes()
+    count = 512
+    if len(data) >= 32 and tail(data)[2:] == (b"EEL ", b".EPL"):
+        width, height = tail(data)[:2]
+        count = min(width * height * 2, 512)
+    words = data[:count].ljust(512, b"\0")
+    result = []
+    for i in range(256):
+        word = words[2 * i] << 8 | words[2 * i + 1]
+        result.append((widen(word >> 6 & 31), widen(word >> 11 & 31), widen(word >> 1 & 31)))
+    return result
+
+
+def expected_picture(picture_path, palette_path):
+    """width, height, indices top row first, RGB bytes top row first."""
+    data = picture_path.read_bytes()
+    width, height, signature, kind = tail(data)
+    assert (signature, kind) == (b"EEL ", b".ECG"), picture_path
+    indices = data[: width * height].ljust(width * height, b"\0")
+    table = colours(palette_path)
+    rgb = b"".join(bytes(table[i]) for i in indices)
+    return width, height, indices, rgb
+
+
+# --- what the tools wrote ------------------------------------------------
+
+def read_bmp(path):
+    """width, height, indices top row first, RGB bytes, the raw file."""
+    data = path.read_bytes()
+    assert data[:2] == b"BM", f"{path}: no BM signature"
+    size, offset = struct.unpack_from("<I4xI", data, 2)
+    assert size == len(data), f"{path}: bfSize {size}, file {len(data)}"
+    assert offset == 14 + 40 + 1024, f"{path}: rows at {offset}"
+    bi_size, width, height, planes, bits = struct.unpack_from("<IiiHH", data, 14)
+    assert (bi_size, planes, bits) == (40, 1, 8) and height >= 0, f"{path}: header {bi_size, planes, bits, height}"
+    table = [(data[54 + 4 * i + 2], data[54 + 4 * i + 1], data[54 + 4 * i]) for i in range(256)]
+    stride = (width + 3) & ~3
+    rows = [data[offset + (height - 1 - y) * stride:][:width] for y in range(height)]
+    indices = b"".join(rows)
+    return width, height, indices, b"".join(bytes(table[i]) for i in indices), data
+
+
+def read_png(path):
+    """ImageMagick's reading: format and size, and the RGB bytes."""
+    identify = subprocess.run(["identify", "-format", "%m %w %h", str(path)], capture_output=True, text=True, check=True)
+    pixels = subprocess.run(["stream", "-map", "rgb", "-storage-type", "char", str(path), "-"],
+                            capture_output=True, check=True)
+    return identify.stdout.strip(), pixels.stdout
+
+
+def run(command, **kwargs):
+    result = subprocess.run([str(c) for c in command], capture_output=True, **kwargs)
+    if result.returncode != 0:
+        raise SystemExit(f"{command[0]} failed ({result.returncode}):\n{result.stdout}\n{result.stderr}")
+    return result.stdout
+
+
+def make_fixtures(folder):
+    """(picture, palette or None) pairs, absolute."""
+    manifest = run([NATIVE / "bin/tools_fixtures", folder], text=True)
+    run([NATIVE / "bin/ecgsample", folder / "card"], text=True)
+    pairs = [line.split("\t") for line in manifest.splitlines()] + [["card/TESTCARD.ECG", "card/TESTCARD.EPL"]]
+    return [(folder / picture, None if palette == "-" else folder / palette) for picture, palette in pairs]
+
+
+def check_picture(picture, palette, work, host_report, info_report):
+    problems = []
+    width, height, indices, rgb = expected_picture(picture, palette)
+    stem = picture.stem
+    host_bmp = read_bmp(work / "host" / f"{stem}.bmp")
+    if host_bmp[:4] != (width, height, indices, rgb):
+        problems.append("the host's BMP differs from the file's own pixels and colours")
+
+    block = (work / "host" / f"{stem}.block").read_bytes()
+    stride = (width + 3) & ~3
+    if len(block) != 1068 + stride * height or block[1064:1068] != b"\0" * 4:
+        problems.append(f"the block is {len(block)} bytes or its gap at 1064 is not zero")
+    if block[:1064] != host_bmp[4][14:1078] or block[1068:] != host_bmp[4][1078:]:
+        problems.append("the host's BMP is not the plug-in's block")
+
+    if (work / "bmp" / f"{stem}.bmp").read_bytes() != host_bmp[4]:
+        problems.append("the converter's BMP differs from the host's")
+    kind, png_rgb = read_png(work / "png" / f"{stem}.png")
+    if kind != f"PNG {width} {height}" or png_rgb != rgb:
+        problems.append(f"the PNG ({kind}) differs from the file's own pixels and colours")
+
+    if f"{picture}: decoded {width} x {height} -> " not in host_report:
+        problems.append("the host did not report the decode")
+    palette_text = f"palette {palette}" if palette else "no palette found, all colours black"
+    if f"{picture}: {width} x {height}, {palette_text}" not in info_report:
+        problems.append(f"--info does not say '{palette_text}'")
+    return [f"{picture.relative_to(work / 'fixtures')}: {p}" for p in problems]
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        work = pathlib.Path(scratch)
+        pairs = make_fixtures(work / "fixtures")
+        pictures = [p for p, _ in pairs]
+        host_report = run([ROOT / "scripts/wine-run", MINGW / "wineprefix", MINGW / "bin/ecghost.exe",
+                           "--block", "-o", work / "host", MINGW / "bin/ecgload.dll"] + pictures).decode()
+        run([NATIVE / "bin/ecgconv", "-o", work / "png"] + pictures)
+        run([NATIVE / "bin/ecgconv", "-f", "bmp", "-o", work / "bmp"] + pictures)
+        info_report = run([NATIVE / "bin/ecgconv", "--info"] + pictures).decode()
+        problems = []
+        for picture, palette in pairs:
+            try:
+                problems += check_picture(picture, palette, work, host_report, info_report)
+            except (AssertionError, OSError, subprocess.CalledProcessError) as error:
+                problems.append(f"{picture}: {error}")
+    for problem in problems:
+        print("FAIL", problem)
+    print(f"{len(pairs)} pictures through the DLL, the host and the converter; {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

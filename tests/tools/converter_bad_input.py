@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The converter's answers to bad input, one row of the table per case.
+
+usage: converter_bad_input.py ECGCONV TOOLS_FIXTURES
+
+Each case runs in a fresh copy of the fixtures and checks the exit status,
+that stderr holds exactly the expected lines (each naming its file), that
+the good inputs of the same call were still converted into valid PNGs, and
+that no other file appeared: no partial output, no temporary left behind.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CONVERTER, FIXTURES = (os.path.abspath(p) for p in sys.argv[1:3])
+GOOD = "odd/ODD.ECG"  # 5 x 3, with its palette
+
+
+def setup_folder_output(root):
+    (root / "out" / "FOUR.png").mkdir(parents=True)
+
+
+def setup_blocker(root):
+    (root / "blocker").write_text("a file where a folder is asked for\n")
+
+
+def setup_copy(root):
+    (root / "copy").mkdir()
+    shutil.copy(root / GOOD, root / "copy" / "ODD.ECG")
+
+
+def setup_self(root):
+    shutil.copy(root / GOOD, root / "odd" / "SELF.png")
+
+
+# name, setup, arguments, exit status, stderr lines (substrings, in order),
+# the files the call must write, and nothing else, with their PNG sizes.
+CASES = [
+    ("missing input", None, ["-o", "out", "missing.ECG", GOOD], 1,
+     ["ecgconv: missing.ECG: cannot open: No such file or directory"], {"out/ODD.png": "5 3"}),
+    ("not an ECG picture", None, ["-o", "out", "bad/TEXT.ECG", GOOD], 1,
+     ["ecgconv: bad/TEXT.ECG: not an ECG picture"], {"out/ODD.png": "5 3"}),
+    ("a folder as input", None, ["-o", "out", "odd", GOOD], 1,
+     ["ecgconv: odd: cannot open: Is a directory"], {"out/ODD.png": "5 3"}),
+    ("too large to decode", None, ["-o", "out", GOOD, "bad/HUGE.ECG"], 1,
+     ["ecgconv: bad/HUGE.ECG: 65535 x 65535 picture is too large to convert"], {"out/ODD.png": "5 3"}),
+    ("no pixels", None, ["-o", "out", "bad/EMPTY.ECG", GOOD], 1,
+     ["ecgconv: bad/EMPTY.ECG: 7 x 0 picture has no pixels to write"], {"out/ODD.png": "5 3"}),
+    ("too wide after aspect correction", None, ["-a", "16:1", "-o", "out", "bad/WIDE.ECG", GOOD], 1,
+     ["ecgconv: bad/WIDE.ECG: too large after pixel-aspect correction"], {"out/ODD.png": "80 3"}),
+    ("output name is a folder", setup_folder_output, ["-o", "out", "four/FOUR.ECG", GOOD], 1,
+     ["ecgconv: out/FOUR.png: cannot write: Is a directory"], {"out/ODD.png": "5 3"}),
+    ("same output twice", setup_copy, ["-o", "out", GOOD, "copy/ODD.ECG"], 1,
+     ["ecgconv: out/ODD.png: already written from another input in this call"], {"out/ODD.png": "5 3"}),
+    ("output is the input", setup_self, ["odd/SELF.png", GOOD], 1,
+     ["ecgconv: odd/SELF.png: is the input itself; not overwritten"], {"odd/ODD.png": "5 3"}),
+    ("output folder unusable", setup_blocker, ["-o", "blocker/sub", GOOD], 2,
+     ["ecgconv: blocker/sub: cannot use as output folder"], {}),
+    ("palette missing", None, ["-p", "none.epl", "-o", "out", GOOD], 2,
+     ["ecgconv: none.epl: cannot open palette: No such file or directory"], {}),
+    ("palette is a picture", None, ["-p", "four/FOUR.ECG", "-o", "out", GOOD], 2,
+     ["ecgconv: four/FOUR.ECG: not a palette: it is an ECG picture"], {}),
+    ("unknown option", None, ["--frobnicate", GOOD], 2, ["ecgconv: unknown option '--frobnicate'"], {}),
+    ("no input files", None, ["-o", "out"], 2, ["ecgconv: no input files"], {}),
+    ("bad pixel aspect", None, ["-a", "4:0", GOOD], 2, ["ecgconv: bad pixel aspect '4:0'"], {}),
+    ("bad format", None, ["-f", "gif", GOOD], 2, ["ecgconv: unknown format 'gif'"], {}),
+]
+
+
+def files_under(root):
+    return {str(p.relative_to(root)) for p in root.rglob("*") if p.is_file()}
+
+
+def png_size(path):
+    result = subprocess.run(["identify", "-format", "%m %w %h", str(path)], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else "unreadable: " + result.stderr.strip()
+
+
+def check(base, case):
+    name, setup, args, status, errors, written = case
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        root = pathlib.Path(scratch) / "case"
+        shutil.copytree(base, root)
+        if setup:
+            setup(root)
+        before = files_under(root)
+        result = subprocess.run([CONVERTER] + args, cwd=root, capture_output=True, text=True)
+        if result.returncode != status:
+            problems.append(f"exit status {result.returncode}, expected {status}")
+        lines = result.stderr.splitlines()
+        if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
+            problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
+        appeared = files_under(root) - before
+        if appeared != set(written):
+            problems.append(f"new files {sorted(appeared)}, expected {sorted(written)}")
+        for path in set(written) & appeared:
+            if png_size(root / path) != "PNG " + written[path]:
+                problems.append(f"{path}: {png_size(root / path)}, expected a {written[path]} PNG")
+    return [f"{name}: {p}" for p in problems]
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        base = pathlib.Path(scratch) / "fixtures"
+        subprocess.run([FIXTURES, str(base)], check=True, stdout=subprocess.DEVNULL)
+        problems = [p for case in CASES for p in check(base, case)]
+    for problem in problems:
+        print("FAIL", problem)
+    print(f"{len(CASES)} cases, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

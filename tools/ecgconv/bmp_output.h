@@ -1,0 +1,12 @@
+// Writes an IndexedImage as an 8-bit palettised BMP: the 14-byte file header,
+// the same BITMAPINFOHEADER and colour table the plug-in hands its host, and
+// the rows bottom-up, padded to 4 bytes. False, with the reason in `error`,
+// when a write fails or the file would exceed the format's 32-bit sizes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "indexed_image.h"
+
+bool WriteBmp(const IndexedImage& image, std::FILE* file, std::string& error);
