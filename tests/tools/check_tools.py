@@ -13,7 +13,8 @@ natively, which writes a PNG and a BMP. It then checks, pixel for pixel:
     against the host's;
   - the PNG, read back by ImageMagick, and both BMPs' colours against the
     colours this script works out itself from the ECG and palette files;
-  - the converter's --info against the palette the fixture meant to be used.
+  - the converter's --info against the palette the fixture meant to be used;
+  - --palette, with an EEL palette and with a raw dump, against that file.
 Exits non-zero on any difference.
 """
 import os
@@ -137,6 +138,21 @@ def check_picture(picture, palette, work, host_report, info_report):
     return [f"{picture.relative_to(work / 'fixtures')}: {p}" for p in problems]
 
 
+def check_given_palettes(work):
+    """--palette with an EEL palette and with a raw dump recolours the picture
+    with exactly that file's colours."""
+    problems = []
+    fixtures = work / "fixtures"
+    picture = fixtures / "odd/ODD.ECG"
+    for index, palette in enumerate([fixtures / "card/TESTCARD.EPL", fixtures / "short/default.epl"]):
+        folder = work / f"given{index}"
+        run([NATIVE / "bin/ecgconv", "-p", palette, "-o", folder, picture])
+        width, height, _, rgb = expected_picture(picture, palette)
+        if read_png(folder / "ODD.png") != (f"PNG {width} {height}", rgb):
+            problems.append(f"--palette {palette.name}: the PNG does not carry that palette's colours")
+    return problems
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         work = pathlib.Path(scratch)
@@ -153,6 +169,7 @@ def main():
                 problems += check_picture(picture, palette, work, host_report, info_report)
             except (AssertionError, OSError, subprocess.CalledProcessError) as error:
                 problems.append(f"{picture}: {error}")
+        problems += check_given_palettes(work)
     for problem in problems:
         print("FAIL", problem)
     print(f"{len(pairs)} pictures through the DLL, the host and the converter; {len(problems)} problems")
