@@ -17,7 +17,7 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr std::uint64_t kMaxBlock = 2u << 20;  // a 1448 x 1448 picture
+constexpr std::uint64_t kMaxBlock = 2u << 20;  // up to a 1446 x 1446 picture
 
 // The platform: tracks every live block and can refuse the n-th request.
 struct Blocks {

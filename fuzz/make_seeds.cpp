@@ -94,8 +94,8 @@ Corpus DecodeInputs() {
         {"7x0", fixture::Picture(7, 0)},
         {"0x4", fixture::Picture(0, 4)},
         {"lower-case-tail", WithTail(6, {3, 2, "eel ", ".ecg"})},
-        {"1000x1000-tail-only", fixture::TailBytes({1000, 1000})},
-        {"1448x1449-tail-only", fixture::TailBytes({1448, 1449})},  // just over the cap
+        {"1446x1446-tail-only", fixture::TailBytes({1446, 1446})},  // the largest under the cap
+        {"1447x1447-tail-only", fixture::TailBytes({1447, 1447})},
         {"65535x65535-tail-only", fixture::TailBytes({65535, 65535})},
         {"palette-not-picture", palette},
         {"short-of-a-tail", Prefix(fixture::Picture(4, 4), 31)},
