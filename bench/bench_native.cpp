@@ -1,0 +1,84 @@
+// The native side of the benchmark: the same DecodeEcgFile the DLL runs,
+// over calloc blocks, against the floor; and the writer of the benchmark
+// pictures both sides read.
+//   ecg_bench --prepare FOLDER            writes P512/P1024/P4096 .ECG and .EPL
+//   ecg_bench --run FOLDER SIZE decode|floor
+// Prints one result line; exits 0, 1 on a usage error, 2 when a file cannot
+// be written or a decode fails.
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "bench_common.h"
+#include "eel_fixture.h"
+#include "host/decode.h"
+
+namespace {
+
+void* Allocate(std::uint32_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+void Release(void* block) { std::free(block); }
+void Show(const char*) {}
+constexpr DecodePlatform kPlatform = {Allocate, Release, Show};
+
+long PeakKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // KiB on Linux
+}
+
+bool WriteAll(const std::string& path, const fixture::Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int Prepare(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (std::uint16_t size : bench::kSizes) {
+        const std::string picture = bench::PicturePath(folder, size);
+        const std::string palette = bench::PalettePath(folder, size);
+        if (!WriteAll(picture, fixture::Picture(size, size)) ||
+            !WriteAll(palette, fixture::EelPalette(16, 16, fixture::Words(256)))) {
+            std::fprintf(stderr, "ecg_bench: %s: cannot write the benchmark files\n", folder.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// One decode as a host does it: the three blocks are released afterwards.
+bool DecodeOnce(const bench::Run& run) {
+    DecodeRecord record{};
+    record.size = kDecodeRecordSize;
+    const std::string path = bench::PicturePath(run.folder, run.size);
+    if (DecodeEcgFile(path.c_str(), record, kPlatform) != DecodeSucceeded) return false;
+    std::free(record.headerTable[0]);
+    std::free(record.bitsTable);
+    std::free(record.headerTable);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) return Prepare(argv[2]);
+    bench::Run run;
+    if (!bench::ParseRun(argc, argv, 1, run)) {
+        std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
+                     "usage: ecg_bench --prepare FOLDER | --run FOLDER 512|1024|4096 decode|floor\n");
+        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 1;
+    }
+    const long baseKib = PeakKib();
+    double seconds = 0;
+    const bool done = run.floor ? bench::MedianSeconds([&] { return bench::ReadFloor(run, Allocate, Release); }, seconds)
+                                : bench::MedianSeconds([&] { return DecodeOnce(run); }, seconds);
+    if (!done) {
+        std::fprintf(stderr, "ecg_bench: %s: the %s failed\n", bench::PicturePath(run.folder, run.size).c_str(),
+                     run.floor ? "read" : "decode");
+        return 2;
+    }
+    bench::PrintResult("native", run, seconds, baseKib, PeakKib());
+    return 0;
+}
