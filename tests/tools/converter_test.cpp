@@ -11,7 +11,7 @@
 #include "options.h"
 #include "palette_source.h"
 #include "picture_decode.h"
-#include "pixel_aspect.h"
+#include "pixel_shape.h"
 
 namespace {
 

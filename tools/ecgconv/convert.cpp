@@ -10,7 +10,7 @@
 #include "output_file.h"
 #include "palette_source.h"
 #include "picture_decode.h"
-#include "pixel_aspect.h"
+#include "pixel_shape.h"
 #include "png_output.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel_aspect.h"
+#include "pixel_shape.h"
 
 enum class OutputFormat { Png, Bmp };
 

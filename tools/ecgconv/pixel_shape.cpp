@@ -1,4 +1,4 @@
-#include "pixel_aspect.h"
+#include "pixel_shape.h"
 
 namespace {
 
