@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../eel/colour.h"
+#include "eel/colour.h"
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kColourTableOffset = kInfoHeaderSize;
