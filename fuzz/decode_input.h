@@ -44,8 +44,11 @@ inline Input Parse(const std::uint8_t* data, std::size_t size) {
 
 inline Bytes Join(const Input& input) {
     const std::size_t length = input.palette.size() < 0xFFFF ? input.palette.size() : 0xFFFF;
-    Bytes bytes = {static_cast<std::uint8_t>(input.placement | input.failingAllocation << 2),
-                   static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+    Bytes bytes;
+    bytes.reserve(3 + length + input.picture.size());
+    bytes.push_back(static_cast<std::uint8_t>(input.placement | input.failingAllocation << 2));
+    bytes.push_back(static_cast<std::uint8_t>(length));
+    bytes.push_back(static_cast<std::uint8_t>(length >> 8));
     bytes.insert(bytes.end(), input.palette.begin(), input.palette.begin() + static_cast<long>(length));
     bytes.insert(bytes.end(), input.picture.begin(), input.picture.end());
     return bytes;
