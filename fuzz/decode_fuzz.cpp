@@ -63,10 +63,7 @@ ColourTable PlaceFiles(const decodeinput::Input& input) {
     return ColourTable{};
 }
 
-std::uint32_t Le32(const std::uint8_t* at) {
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
-           std::uint32_t{at[3]} << 24;
-}
+using fixture::Le32;
 
 void CheckInfoHeader(const std::uint8_t* block, const model::Tail& tail, std::uint32_t stride) {
     FUZZ_CHECK(Le32(block) == 40);

@@ -55,9 +55,8 @@ inline Tail ReadTail(const std::uint8_t* data, std::size_t size) {
 
 inline Tail ReadTail(const Bytes& file) { return ReadTail(file.data(), file.size()); }
 
-inline std::uint8_t Widen5(unsigned c) { return static_cast<std::uint8_t>(c << 3 | c >> 2); }
-
 inline ColourEntry Colour(std::uint16_t word) {
+    using fixture::Widen5;
     return {Widen5(word >> 1 & 31u), Widen5(word >> 11 & 31u), Widen5(word >> 6 & 31u), 0};
 }
 

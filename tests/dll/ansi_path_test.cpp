@@ -32,11 +32,8 @@ protected:
     static Bytes Table(const std::vector<std::uint16_t>& words) {
         Bytes table;
         for (std::uint16_t word : words) {
-            auto widen = [](unsigned c) { return static_cast<std::uint8_t>(c << 3 | c >> 2); };
-            table.push_back(widen(word >> 1 & 31u));   // blue
-            table.push_back(widen(word >> 11 & 31u));  // green
-            table.push_back(widen(word >> 6 & 31u));   // red
-            table.push_back(0);
+            const std::uint32_t entry = fixture::Rgbquad(word);
+            for (int shift = 0; shift < 32; shift += 8) table.push_back(static_cast<std::uint8_t>(entry >> shift));
         }
         return table;
     }

@@ -6,13 +6,8 @@ namespace {
 
 using fixture::Bytes;
 
-// RGBQUAD of a colour word, worked out here from the word's bit layout:
-// green 15-11, red 10-6, blue 5-1, each 5 bits widened to 8.
-std::uint32_t Rgbquad(std::uint16_t word) {
-    auto widen = [](unsigned c) { return (c << 3 | c >> 2) & 0xFFu; };
-    const unsigned green = widen(word >> 11 & 31u), red = widen(word >> 6 & 31u), blue = widen(word >> 1 & 31u);
-    return blue | green << 8 | red << 16;
-}
+using fixture::Le32;
+using fixture::Rgbquad;
 
 class DecodeTest : public PluginTest {};
 

@@ -43,11 +43,6 @@ protected:
     const std::uint8_t* Block() const { return static_cast<const std::uint8_t*>(record.headerTable[0]); }
     SIZE_T BlockSize() const { return plugin.log.liveBlocks.at(static_cast<HGLOBAL>(record.headerTable[0])); }
 
-    static std::uint32_t Le32(const std::uint8_t* at) {
-        return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
-               std::uint32_t{at[3]} << 24;
-    }
-
     void TearDown() override { ReleaseIfDecoded(); }
 
 private:

@@ -84,6 +84,22 @@ inline Bytes EelPalette(std::uint16_t width, std::uint16_t height,
     return Concat(ColourWords(words), TailBytes({width, height, "EEL ", ".EPL"}));
 }
 
+// A 5-bit channel widened to 8 bits: 0 stays 0, 31 becomes 255.
+inline std::uint8_t Widen5(unsigned c) { return static_cast<std::uint8_t>((c << 3 | c >> 2) & 0xFFu); }
+
+// The RGBQUAD a colour word stands for (green 15-11, red 10-6, blue 5-1),
+// worked out here from the word's layout, as a little-endian value.
+inline std::uint32_t Rgbquad(std::uint16_t word) {
+    return std::uint32_t{Widen5(word >> 1 & 31u)} | std::uint32_t{Widen5(word >> 11 & 31u)} << 8 |
+           std::uint32_t{Widen5(word >> 6 & 31u)} << 16;
+}
+
+// The little-endian 32-bit value at `at`, as a host reads the block's fields.
+inline std::uint32_t Le32(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+           std::uint32_t{at[3]} << 24;
+}
+
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return;

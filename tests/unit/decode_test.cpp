@@ -14,6 +14,7 @@
 namespace {
 
 using fixture::Bytes;
+using fixture::Le32;
 
 // A platform that records every allocation, release and message, and can
 // make the n-th allocation fail.
@@ -62,9 +63,6 @@ protected:
         return DecodeEcgFile(path.c_str(), record, FakePlatform::kPlatform);
     }
     const std::uint8_t* Block() const { return static_cast<const std::uint8_t*>(record.headerTable[0]); }
-    static std::uint32_t Le32(const std::uint8_t* at) {
-        return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-    }
 
     fixture::TempFolder folder;
     DecodeRecord record{};
