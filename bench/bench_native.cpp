@@ -18,7 +18,7 @@ namespace {
 void* Allocate(std::uint32_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
 void Release(void* block) { std::free(block); }
 void Show(const char*) {}
-constexpr DecodePlatform kPlatform = {Allocate, Release, Show};
+constexpr DecodePlatform kPlatform = {Allocate, Release, Show, UINT32_MAX};
 
 long PeakKib() {
     rusage usage{};
@@ -53,7 +53,7 @@ bool DecodeOnce(const bench::Run& run) {
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
     const std::string path = bench::PicturePath(run.folder, run.size);
-    if (DecodeEcgFile(path.c_str(), record, kPlatform) != DecodeSucceeded) return false;
+    if (DecodeEcgFile(path.c_str(), record, kPlatform).status != DecodeStatus::Decoded) return false;
     std::free(record.headerTable[0]);
     std::free(record.bitsTable);
     std::free(record.headerTable);

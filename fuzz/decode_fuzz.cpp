@@ -17,7 +17,7 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr std::uint64_t kMaxBlock = 2u << 20;  // up to a 1446 x 1446 picture
+constexpr std::uint32_t kMaxBlock = 2u << 20;  // up to a 1446 x 1446 picture
 
 // The platform: tracks every live block and can refuse the n-th request.
 struct Blocks {
@@ -40,7 +40,7 @@ struct Blocks {
     [[noreturn]] static void Show(const char*) {
         fuzzcheck::Fail(__FILE__, __LINE__, "a 28-byte record brought up the message");
     }
-    static constexpr DecodePlatform kPlatform = {Allocate, Release, Show};
+    static constexpr DecodePlatform kPlatform = {Allocate, Release, Show, kMaxBlock};
 };
 
 // The files of the input, and the table the decode should colour them with.
@@ -119,11 +119,14 @@ void CheckBitmap(const DecodeRecord& record, const Bytes& picture, const model::
     CheckPixels(block, blockSize, picture, tail, stride);
 }
 
-DecodeResult ExpectedResult(const model::Tail& tail, unsigned failingAllocation) {
-    if (tail.kind != model::Kind::Image) return DecodeNotEcg;
+DecodeStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation) {
+    if (tail.kind != model::Kind::Image) return DecodeStatus::NotEcg;
     const std::uint64_t blockSize = (std::uint64_t{tail.width} + 3) * tail.height + 1068;
-    if (failingAllocation != 0 || blockSize > kMaxBlock) return DecodeFailed;
-    return DecodeSucceeded;
+    // The two tables come first, then the block is weighed, then asked for.
+    if (failingAllocation == 1 || failingAllocation == 2) return DecodeStatus::AllocationRefused;
+    if (blockSize > kMaxBlock) return DecodeStatus::TooLarge;
+    if (failingAllocation == 3) return DecodeStatus::AllocationRefused;
+    return DecodeStatus::Decoded;
 }
 
 }  // namespace
@@ -139,13 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
-    const DecodeResult result =
-        DecodeEcgFile(fuzzinput::PathOf("PIC.ECG").c_str(), record, Blocks::kPlatform);
+    const DecodeStatus result =
+        DecodeEcgFile(fuzzinput::PathOf("PIC.ECG").c_str(), record, Blocks::kPlatform).status;
 
     FUZZ_CHECK(fuzzinput::LowestFreeDescriptor() == freeDescriptor);
-    FUZZ_CHECK(result == ExpectedResult(tail, input.failingAllocation));
-    if (result == DecodeNotEcg) FUZZ_CHECK(Blocks::requests == 0);
-    if (result != DecodeSucceeded) {
+    FUZZ_CHECK(result == ExpectedStatus(tail, input.failingAllocation));
+    if (result == DecodeStatus::NotEcg) FUZZ_CHECK(Blocks::requests == 0);
+    if (result != DecodeStatus::Decoded) {
         FUZZ_CHECK(Blocks::live.empty());
         return 0;
     }

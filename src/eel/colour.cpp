@@ -16,3 +16,12 @@ ColourEntry ExpandColourWord(std::uint16_t word) {
     entry.blue = Widen5(word >> 1u);
     return entry;
 }
+
+ColourTable GreyRampTable() {
+    ColourTable table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto level = static_cast<std::uint8_t>(i);
+        table.entries[i] = ColourEntry{level, level, level, 0};
+    }
+    return table;
+}

@@ -21,3 +21,7 @@ static_assert(sizeof(ColourTable) == 1024, "256 RGBQUADs");
 
 // Widens each 5-bit channel to 8 bits so that 0 stays 0 and 31 becomes 255.
 ColourEntry ExpandColourWord(std::uint16_t word);
+
+// Index i shown as grey i: how tools show a picture no palette colours, so
+// that its owner can still see what it is.
+ColourTable GreyRampTable();

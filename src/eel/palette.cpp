@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "lead_byte.h"
 #include "palette_path.h"
+#include "platform.h"
 #include "probe.h"
 
 namespace {
@@ -27,6 +27,27 @@ void ExpandWords(const std::uint8_t (&words)[kPaletteBytes], ColourTable& table)
     }
 }
 
+std::size_t NameCapacity() {
+    const std::size_t allowed = BuildNameRules().longestName;
+    return allowed < kPathBufferSize ? allowed : kPathBufferSize;
+}
+
+// The companion, then default.epl, for one picture name; `found.name` is
+// the candidate buffer, so it names the file used when one was.
+bool TryCandidates(const char* imagePath, ColourTable& table, PaletteFound& found) {
+    if (ReplaceExtension(imagePath, found.name, NameCapacity(), "EPL") &&
+        LoadPalette(found.name, table) == PaletteLoaded) {
+        found.origin = PaletteOrigin::Companion;
+    } else if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(), BuildNameRules()) &&
+               LoadPalette(found.name, table) == PaletteLoaded) {
+        found.origin = PaletteOrigin::DefaultPalette;
+    } else {
+        return false;
+    }
+    UseNameOfFileOpened(found.name);
+    return true;
+}
+
 }  // namespace
 
 PaletteLoad LoadPalette(const char* path, ColourTable& table) {
@@ -34,24 +55,32 @@ PaletteLoad LoadPalette(const char* path, ColourTable& table) {
     if (kind != ProbePalette && kind != ProbeOther) return PaletteUnusable;
     const unsigned byteCount = PaletteByteCount(kind);
 
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return PaletteUnusable;
+    const OpenedFile file = OpenNamedFile(path);
+    if (file.stream == nullptr) return PaletteUnusable;
     // Words the file does not deliver stay zero, which expands to black.
     std::uint8_t words[kPaletteBytes] = {};
-    (void)std::fread(words, 1, byteCount, file);
-    std::fclose(file);
+    (void)std::fread(words, 1, byteCount, file.stream);
+    CloseNamedFile(file.stream);
 
     ExpandWords(words, table);
     return PaletteLoaded;
 }
 
-void LoadCompanionPalette(const char* imagePath, ColourTable& table) {
-    char candidate[kPathBufferSize];
-    if (ReplaceExtension(imagePath, candidate, sizeof candidate, "EPL") &&
-        LoadPalette(candidate, table) == PaletteLoaded) {
+void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFound& found) {
+    found.origin = PaletteOrigin::None;
+    found.besideLinkTarget = false;
+    if (TryCandidates(imagePath, table, found)) return;
+    // A picture reached through a link is often kept with its palette
+    // beside the file the link leads to.
+    char target[kPathBufferSize];
+    if (FollowLink(imagePath, target, NameCapacity()) && TryCandidates(target, table, found)) {
+        found.besideLinkTarget = true;
         return;
     }
-    if (MakeDefaultPaletteName(imagePath, candidate, sizeof candidate, IsAnsiLeadByte)) {
-        LoadPalette(candidate, table);
-    }
+    found.name[0] = '\0';
+}
+
+void LoadCompanionPalette(const char* imagePath, ColourTable& table) {
+    PaletteFound found;
+    FindCompanionPalette(imagePath, table, found);
 }

@@ -1,12 +1,16 @@
 // Fills a picture's colour table from a palette file: an EEL palette (".EPL"
 // tail) or a raw dump of 256 big-endian X680x0 colour words. A table is only
-// ever written whole; entries a file does not supply are black.
+// ever written whole; entries a file does not supply are black. Which names
+// are tried, and which file a name opens, follow the build's NameRules.
 #pragma once
+
+#include <cstddef>
 
 #include "colour.h"
 
-// Paths built here live in a buffer of this size, the Windows MAX_PATH.
-constexpr unsigned kPathBufferSize = 260;
+// Room for a built name under any build's rules: the POSIX PATH_MAX. The
+// rules may allow less (the Windows MAX_PATH, 260 bytes with the NUL).
+constexpr std::size_t kPathBufferSize = 4096;
 
 // The most a palette contributes: 256 colour words.
 constexpr unsigned kPaletteBytes = 512;
@@ -16,11 +20,28 @@ enum PaletteLoad : int {
     PaletteUnusable = 1,  // unreadable, or an ECG picture; the table is untouched
 };
 
+enum class PaletteOrigin {
+    None,            // no candidate was usable; the table is as it was
+    Companion,       // the picture's name with the extension "EPL"
+    DefaultPalette,  // "default.epl" in the companion's folder
+};
+
+// Which file coloured a picture, so that no caller repeats the search.
+struct PaletteFound {
+    PaletteOrigin origin = PaletteOrigin::None;
+    bool besideLinkTarget = false;  // found for the file the picture's link leads to
+    char name[kPathBufferSize];     // the file used; "" for None
+};
+
 // Reads the palette at `path` into `table`.
 PaletteLoad LoadPalette(const char* path, ColourTable& table);
 
-// Tries the companion of `imagePath` (extension "EPL"), then "default.epl"
-// in the companion's folder. A candidate whose name does not fit in
-// kPathBufferSize bytes is passed over. When neither is usable the table
-// stays as it was.
+// Tries the companion of `imagePath`, then "default.epl" in the companion's
+// folder; when `imagePath` is a symbolic link and neither is usable, the
+// same two for the file it leads to. A candidate whose name the rules do not
+// allow (too long) is passed over. When none is usable the table stays as it
+// was and `found.origin` is None.
+void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFound& found);
+
+// FindCompanionPalette, forgetting which file it was.
 void LoadCompanionPalette(const char* imagePath, ColourTable& table);

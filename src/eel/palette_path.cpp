@@ -6,7 +6,9 @@ namespace {
 
 const char kDefaultPaletteName[] = "default.epl";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c, const NameRules& rules) {
+    return c == '/' || (c == '\\' && rules.backslashSeparates);
+}
 
 // Writes prefix[0, prefixLength), then `first` and `second` and a NUL, or
 // nothing when all that would not fit. Lengths are compared one by one
@@ -42,13 +44,12 @@ bool ReplaceExtension(const char* source, char* destination, std::size_t capacit
     return Compose(source, ExtensionOffset(source), ".", newExtension, destination, capacity);
 }
 
-std::size_t LastSeparatorOffset(const char* path, std::size_t length,
-                                LeadBytePredicate isLeadByte) {
+std::size_t LastSeparatorOffset(const char* path, std::size_t length, const NameRules& rules) {
     std::size_t last = length;
     for (std::size_t i = 0; i < length; ++i) {
-        if (isLeadByte(static_cast<unsigned char>(path[i]))) {
+        if (rules.isLeadByte(static_cast<unsigned char>(path[i]))) {
             ++i;  // the trail byte may look like a backslash
-        } else if (IsSeparator(path[i])) {
+        } else if (IsSeparator(path[i], rules)) {
             last = i;
         }
     }
@@ -56,11 +57,12 @@ std::size_t LastSeparatorOffset(const char* path, std::size_t length,
 }
 
 bool MakeDefaultPaletteName(const char* imagePath, char* destination, std::size_t capacity,
-                            LeadBytePredicate isLeadByte) {
+                            const NameRules& rules) {
     // The companion name is imagePath up to its extension plus ".EPL", which
     // holds no separator, so its folder is found in that leading part.
     const std::size_t stem = ExtensionOffset(imagePath);
-    const std::size_t separator = LastSeparatorOffset(imagePath, stem, isLeadByte);
+    const std::size_t separator = LastSeparatorOffset(imagePath, stem, rules);
     if (separator == stem) return Compose(imagePath, 0, "", kDefaultPaletteName, destination, capacity);
-    return Compose(imagePath, separator, kFolderSeparator, kDefaultPaletteName, destination, capacity);
+    const char written[] = {rules.separatorWritten, '\0'};
+    return Compose(imagePath, separator, written, kDefaultPaletteName, destination, capacity);
 }

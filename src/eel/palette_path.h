@@ -1,20 +1,13 @@
 // Names of the palette candidates for a picture: its companion (the
 // extension replaced) and "default.epl" in the companion's folder. Both write
 // into a caller's buffer and refuse, returning false, a name that would not
-// fit with its NUL; nothing is written past `capacity` bytes.
+// fit with its NUL; nothing is written past `capacity` bytes. Folder
+// separators and lead bytes follow the NameRules passed in.
 #pragma once
 
 #include <cstddef>
 
-// Written before "default.epl" whatever separator the path had: the
-// backslash on Windows; natively '/', so the portable tools find the file.
-#ifdef _WIN32
-constexpr char kFolderSeparator[] = "\\";
-#else
-constexpr char kFolderSeparator[] = "/";
-#endif
-
-using LeadBytePredicate = bool (*)(unsigned char);
+#include "platform.h"
 
 // The offset at which the extension (with its dot) starts: the last dot from
 // the last character down to the second, wherever it lies, even in a folder
@@ -26,12 +19,12 @@ std::size_t ExtensionOffset(const char* source);
 bool ReplaceExtension(const char* source, char* destination, std::size_t capacity,
                       const char* newExtension);
 
-// Offset of the last '\\' or '/' among the first `length` bytes of `path`,
-// stepping over double-byte characters; `length` when there is none.
-std::size_t LastSeparatorOffset(const char* path, std::size_t length,
-                                LeadBytePredicate isLeadByte);
+// Offset of the last folder separator among the first `length` bytes of
+// `path`, stepping over double-byte characters; `length` when there is none.
+std::size_t LastSeparatorOffset(const char* path, std::size_t length, const NameRules& rules);
 
-// kFolderSeparator + "default.epl" in the folder of `imagePath`'s companion
-// name; "default.epl" (the current folder) when that name has no separator.
+// rules.separatorWritten + "default.epl" in the folder of `imagePath`'s
+// companion name; "default.epl" (the current folder) when that name has no
+// separator.
 bool MakeDefaultPaletteName(const char* imagePath, char* destination, std::size_t capacity,
-                            LeadBytePredicate isLeadByte);
+                            const NameRules& rules);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ascii_compare.h"
+#include "platform.h"
 
 namespace {
 
@@ -16,10 +16,19 @@ std::uint16_t BigEndian16(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
 }
 
-void StoreHeader(const std::uint8_t* header, EelHeader& record) {
+EelHeader HeaderOf(const std::uint8_t* header) {
+    EelHeader record;
     std::memcpy(&record, header, sizeof record);
     record.width = BigEndian16(header + 4);
     record.height = BigEndian16(header + 6);
+    return record;
+}
+
+ProbeResult KindOf(const EelTrailer& trailer) {
+    if (!SameIgnoringAsciiCase(trailer.signature, "EEL ", 4)) return ProbeOther;
+    if (SameIgnoringAsciiCase(trailer.fileType, ".ECG", 4)) return ProbeImage;
+    if (SameIgnoringAsciiCase(trailer.fileType, ".EPL", 4)) return ProbePalette;
+    return ProbeOther;
 }
 
 // Reads the whole tail in one go, so a file shorter than the tail yields
@@ -29,29 +38,44 @@ bool ReadTail(std::FILE* file, std::uint8_t (&tail)[kEelTailSize]) {
            std::fread(tail, 1, sizeof tail, file) == sizeof tail;
 }
 
-ProbeResult Classify(const std::uint8_t (&tail)[kEelTailSize]) {
-    std::memcpy(&g_trailer, tail + sizeof(EelHeader), sizeof g_trailer);
-    if (!SameIgnoringCase(g_trailer.signature, "EEL ", 4)) return ProbeOther;
-    if (SameIgnoringCase(g_trailer.fileType, ".ECG", 4)) {
-        StoreHeader(tail, g_imageHeader);
-        return ProbeImage;
-    }
-    if (SameIgnoringCase(g_trailer.fileType, ".EPL", 4)) {
-        StoreHeader(tail, g_paletteHeader);
-        return ProbePalette;
-    }
-    return ProbeOther;
-}
-
 }  // namespace
 
-ProbeResult ProbeEelFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return ProbeUnreadable;
+TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]) {
+    TailReading reading;
+    reading.complete = true;
+    std::memcpy(&reading.trailer, tail + sizeof(EelHeader), sizeof reading.trailer);
+    reading.kind = KindOf(reading.trailer);
+    if (reading.kind != ProbeOther) reading.header = HeaderOf(tail);
+    return reading;
+}
+
+TailReading ReadEelTail(const char* name) {
+    const OpenedFile file = OpenNamedFile(name);
+    if (file.stream == nullptr) {
+        TailReading unreadable;
+        unreadable.openError = file.error;
+        return unreadable;
+    }
     std::uint8_t tail[kEelTailSize];
-    const bool complete = ReadTail(file, tail);
-    std::fclose(file);
-    return complete ? Classify(tail) : ProbeOther;
+    const bool complete = ReadTail(file.stream, tail);
+    CloseNamedFile(file.stream);
+    if (complete) return ClassifyTail(tail);
+    TailReading partial;
+    partial.kind = ProbeOther;
+    return partial;
+}
+
+ProbeResult ProbeEelFile(const char* path, TailReading& reading) {
+    reading = ReadEelTail(path);
+    if (reading.complete) g_trailer = reading.trailer;
+    if (reading.kind == ProbeImage) g_imageHeader = reading.header;
+    if (reading.kind == ProbePalette) g_paletteHeader = reading.header;
+    return reading.kind;
+}
+
+ProbeResult ProbeEelFile(const char* path) {
+    TailReading reading;
+    return ProbeEelFile(path, reading);
 }
 
 const EelTrailer& ProbedTrailer() { return g_trailer; }

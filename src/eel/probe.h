@@ -1,7 +1,9 @@
 // Classifies a file by the 32-byte tail EEL files carry at their end: a
 // 16-byte header (dimensions) followed by a 16-byte trailer ("EEL " and type).
-// The probe keeps the records it last read in module-wide storage, so it is
-// not re-entrant; callers read the dimensions right after a probe.
+// ProbeEelFile keeps the records it last read in module-wide storage, so it
+// is not re-entrant; its callers read the dimensions right after a probe.
+// ReadEelTail and ClassifyTail give the same answer as a value and touch no
+// module-wide record, for callers that did not just probe.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@ enum ProbeResult : int {
     ProbeOther = 3,       // no "EEL " tail, another type, or shorter than a tail
 };
 
-// Multi-byte fields are big-endian in the file; after a probe fills this
+// Multi-byte fields are big-endian in the file; after a reading fills this
 // record, width and height hold numbers in the machine's own byte order.
 struct EelHeader {
     std::uint8_t leading[2];
@@ -35,10 +37,28 @@ static_assert(sizeof(EelTrailer) == 16, "EEL trailer is 16 bytes on disk");
 
 constexpr long kEelTailSize = 32;
 
+// What one file's tail says.
+struct TailReading {
+    ProbeResult kind = ProbeUnreadable;
+    int openError = 0;      // ProbeUnreadable: the system's reason (errno)
+    bool complete = false;  // the whole tail was read; else kind is ProbeOther
+    EelHeader header{};     // ProbeImage and ProbePalette: the dimensions
+    EelTrailer trailer{};   // whenever complete
+};
+
+// The reading of a tail already in memory (the last 32 bytes of a file).
+TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]);
+
+// Opens `name` under the build's rules, reads its tail and closes it.
+TailReading ReadEelTail(const char* name);
+
 // Opens `path` (ANSI code page), reads its tail and classifies it. On
 // ProbeImage the image header record, on ProbePalette the palette header
 // record, holds the file's dimensions; other results leave both as they were.
 ProbeResult ProbeEelFile(const char* path);
+// The same probe, also handing back the reading (for the reason a file
+// could not be opened).
+ProbeResult ProbeEelFile(const char* path, TailReading& reading);
 
 // The module-wide records: the trailer of the last openable file, and the
 // header of the last file that probed as a picture or as a palette.

@@ -18,8 +18,10 @@ void Store32(std::uint8_t* at, std::uint32_t value) {
 
 std::uint32_t RowStride(std::uint16_t width) { return (std::uint32_t{width} + 3u) & ~3u; }
 
-std::uint64_t BitmapBlockSize(std::uint16_t width, std::uint16_t height) {
-    return (std::uint64_t{width} + 3u) * height + kPixelOffset;
+BlockSize BitmapBlockSize(std::uint16_t width, std::uint16_t height, std::uint32_t largest) {
+    const std::uint64_t bytes = (std::uint64_t{width} + 3u) * height + kPixelOffset;
+    if (bytes > largest) return {false, 0};
+    return {true, static_cast<std::uint32_t>(bytes)};
 }
 
 void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t height,
@@ -35,11 +37,13 @@ void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t hei
     std::memcpy(block + kColourTableOffset, &table, sizeof table);
 }
 
-void ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
-                   std::uint8_t* pixels) {
+std::uint64_t ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
+                            std::uint8_t* pixels) {
     const std::uint32_t stride = RowStride(width);
+    std::uint64_t delivered = 0;
     for (std::uint32_t row = height; row-- > 0;) {
         // A short read leaves the rest of the row, and the rows below, zero.
-        (void)std::fread(pixels + std::size_t{row} * stride, 1, width, file);
+        delivered += std::fread(pixels + std::size_t{row} * stride, 1, width, file);
     }
+    return delivered;
 }

@@ -15,9 +15,15 @@ constexpr std::uint32_t kPixelOffset = 1068;  // not 1064: four zero bytes come 
 // Bytes per bitmap row: width rounded up to a multiple of 4.
 std::uint32_t RowStride(std::uint16_t width);
 
-// (width + 3) x height + 1068, widened so it cannot wrap; sizes of 65535
-// squared exceed 32 bits and no 32-bit allocator can supply them.
-std::uint64_t BitmapBlockSize(std::uint16_t width, std::uint16_t height);
+struct BlockSize {
+    bool fits;            // at most `largest` bytes; `bytes` is meaningless otherwise
+    std::uint32_t bytes;
+};
+
+// (width + 3) x height + 1068, computed in 64 bits so it cannot wrap, and
+// whether it fits in `largest` bytes: 65535 squared exceeds 32 bits, which
+// no 32-bit allocator can supply.
+BlockSize BitmapBlockSize(std::uint16_t width, std::uint16_t height, std::uint32_t largest);
 
 // Writes the header and the colour table into a zero-filled block.
 void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t height,
@@ -25,6 +31,8 @@ void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t hei
 
 // Reads `height` rows of `width` bytes from the start of `file`, the first
 // (top) row into the last bitmap row. Whatever the file does not deliver
-// stays as it was (zero in a fresh block).
-void ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
+// stays as it was (zero in a fresh block). Returns how many bytes the rows
+// got: fewer than width x height when the file is short, and then the
+// tail's 32 bytes are among them.
+std::uint64_t ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
                    std::uint8_t* pixels);

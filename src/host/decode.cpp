@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "eel/palette.h"
+#include "eel/platform.h"
 #include "eel/probe.h"
 #include "host/bitmap_block.h"
 #include "host/plugin_texts.h"
@@ -11,16 +12,12 @@ namespace {
 
 constexpr std::uint32_t kTableSize = sizeof(void*);
 
-void* AllocateBitmapBlock(std::uint64_t byteCount, const DecodePlatform& platform) {
-    if (byteCount > UINT32_MAX) return nullptr;  // no 32-bit allocator has that much
-    return platform.allocateZeroed(static_cast<std::uint32_t>(byteCount));
-}
-
 // The header table, the bits table and the bitmap block, in that order, the
 // tables stored in the record as they come. Returns the block, or nullptr
-// after releasing whatever was allocated.
-std::uint8_t* AllocateResultBlocks(DecodeRecord& record, std::uint16_t width, std::uint16_t height,
-                                   const DecodePlatform& platform) {
+// with the reason after releasing whatever was allocated.
+std::uint8_t* AllocateResultBlocks(DecodeRecord& record, const BlockSize& size,
+                                   const DecodePlatform& platform, DecodeStatus& failure) {
+    failure = DecodeStatus::AllocationRefused;
     record.headerTable = static_cast<void**>(platform.allocateZeroed(kTableSize));
     if (record.headerTable == nullptr) return nullptr;
     record.bitsTable = static_cast<void**>(platform.allocateZeroed(kTableSize));
@@ -28,7 +25,9 @@ std::uint8_t* AllocateResultBlocks(DecodeRecord& record, std::uint16_t width, st
         platform.release(record.headerTable);
         return nullptr;
     }
-    auto* block = static_cast<std::uint8_t*>(AllocateBitmapBlock(BitmapBlockSize(width, height), platform));
+    std::uint8_t* block = nullptr;
+    if (!size.fits) failure = DecodeStatus::TooLarge;
+    else block = static_cast<std::uint8_t*>(platform.allocateZeroed(size.bytes));
     if (block == nullptr) {
         platform.release(record.bitsTable);
         platform.release(record.headerTable);
@@ -53,33 +52,43 @@ void PointRecordAt(DecodeRecord& record, std::uint8_t* block) {
 
 }  // namespace
 
-DecodeResult DecodeEcgFile(const char* path, DecodeRecord& record,
-                           const DecodePlatform& platform) {
+DecodeReport DecodeEcgFile(const char* path, DecodeRecord& record, const DecodePlatform& platform) {
+    DecodeReport report;
     if (record.size != kDecodeRecordSize) {
         platform.showError(texts::kRecordSizeError);
-        return DecodeFailed;
+        report.status = DecodeStatus::WrongRecordSize;
+        return report;
     }
 
-    if (ProbeEelFile(path) != ProbeImage) return DecodeNotEcg;
+    TailReading picture;
+    if (ProbeEelFile(path, picture) != ProbeImage) {
+        report.status = picture.kind == ProbeUnreadable ? DecodeStatus::CannotOpen : DecodeStatus::NotEcg;
+        report.systemError = picture.openError;
+        return report;
+    }
     // Taken now: probing the palette candidates reuses the probe's records.
-    const std::uint16_t width = ProbedImageHeader().width;
-    const std::uint16_t height = ProbedImageHeader().height;
+    const std::uint16_t width = report.width = ProbedImageHeader().width;
+    const std::uint16_t height = report.height = ProbedImageHeader().height;
 
     ColourTable table{};  // all black unless a palette is found
-    LoadCompanionPalette(path, table);
+    FindCompanionPalette(path, table, report.palette);
 
-    std::uint8_t* block = AllocateResultBlocks(record, width, height, platform);
-    if (block == nullptr) return DecodeFailed;
+    const BlockSize size = BitmapBlockSize(width, height, platform.largestBlock);
+    std::uint8_t* block = AllocateResultBlocks(record, size, platform, report.status);
+    if (block == nullptr) return report;
     PointRecordAt(record, block);
     WriteBitmapInfo(block, width, height, table);
 
     // Opened again for the rows: the file may have gone since the probe.
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    const OpenedFile file = OpenNamedFile(path);
+    if (file.stream == nullptr) {
         ReleaseResultBlocks(record, block, platform);
-        return DecodeFailed;
+        report.status = DecodeStatus::PictureGone;
+        report.systemError = file.error;
+        return report;
     }
-    ReadPixelRows(file, width, height, block + kPixelOffset);
-    std::fclose(file);
-    return DecodeSucceeded;
+    report.bytesRead = ReadPixelRows(file.stream, width, height, block + kPixelOffset);
+    CloseNamedFile(file.stream);
+    report.status = DecodeStatus::Decoded;
+    return report;
 }

@@ -9,7 +9,6 @@
 #include "eel/palette.h"
 #include "eel_fixture.h"
 #include "options.h"
-#include "palette_source.h"
 #include "picture_decode.h"
 #include "pixel_shape.h"
 
@@ -41,10 +40,11 @@ TEST(PaletteSource, NamesTheFileWhoseColoursTheDecodeUsed) {
         if (!c.companion.empty()) fixture::WriteFile(folder / "CAT.EPL", c.companion);
         if (!c.defaultFile.empty()) fixture::WriteFile(folder / "default.epl", c.defaultFile);
 
-        const std::string source = FindPaletteSource(picture);
-        EXPECT_EQ(source, *c.expected ? folder / c.expected : std::string());
         const DecodedPicture decoded = DecodePicture(picture);
-        ASSERT_EQ(decoded.outcome, DecodeOutcome::Decoded);
+        ASSERT_EQ(decoded.report.status, DecodeStatus::Decoded);
+        const std::string source = decoded.report.palette.name;
+        EXPECT_EQ(source, *c.expected ? folder / c.expected : std::string());
+        EXPECT_EQ(decoded.report.palette.origin == PaletteOrigin::None, source.empty());
         ColourTable expected{};
         if (!source.empty()) {
             ASSERT_EQ(LoadPalette(source.c_str(), expected), PaletteLoaded);
@@ -57,7 +57,7 @@ TEST(DecodePicture, RowsTopDownAndOutcomesInWords) {
     fixture::TempFolder folder;
     fixture::WriteFile(folder / "P.ECG", fixture::Picture(5, 3));
     const DecodedPicture decoded = DecodePicture(folder / "P.ECG");
-    ASSERT_EQ(decoded.outcome, DecodeOutcome::Decoded);
+    ASSERT_EQ(decoded.report.status, DecodeStatus::Decoded);
     ASSERT_EQ(decoded.image.pixels.size(), 15u);
     for (std::uint32_t y = 0; y < 3; ++y)
         for (std::uint32_t x = 0; x < 5; ++x) EXPECT_EQ(decoded.image.Row(y)[x], fixture::PixelAt(x, y));
@@ -65,13 +65,13 @@ TEST(DecodePicture, RowsTopDownAndOutcomesInWords) {
     fixture::WriteFile(folder / "TEXT.ECG", Bytes(100, 'a'));
     fixture::WriteFile(folder / "HUGE.ECG", fixture::TailBytes({65535, 65535}));
     fixture::WriteFile(folder / "BIG.ECG", fixture::TailBytes({40000, 40000}));  // fits 32 bits, not the cap
-    EXPECT_EQ(DecodePicture(folder / "TEXT.ECG").outcome, DecodeOutcome::NotEcg);
-    EXPECT_EQ(DecodePicture(folder / "missing.ECG").outcome, DecodeOutcome::CannotOpen);
-    EXPECT_EQ(DecodePicture(folder.path()).outcome, DecodeOutcome::CannotOpen);
+    EXPECT_EQ(DecodePicture(folder / "TEXT.ECG").report.status, DecodeStatus::NotEcg);
+    EXPECT_EQ(DecodePicture(folder / "missing.ECG").report.status, DecodeStatus::CannotOpen);
+    EXPECT_EQ(DecodePicture(folder.path()).report.status, DecodeStatus::CannotOpen);
     for (const char* name : {"HUGE.ECG", "BIG.ECG"}) {
         const DecodedPicture big = DecodePicture(folder / name);
-        EXPECT_EQ(big.outcome, DecodeOutcome::TooLarge) << name;
-        EXPECT_GE(big.width, 40000u) << name;
+        EXPECT_EQ(big.report.status, DecodeStatus::TooLarge) << name;
+        EXPECT_GE(big.report.width, 40000u) << name;
     }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <cstring>
 #include <map>
 
@@ -33,8 +37,11 @@ struct FakePlatform {
         messages = 0;
         lastMessage.clear();
     }
+    static inline std::function<void()> onThirdAllocation;
+
     static void* Allocate(std::uint32_t bytes) {
         requests.push_back(bytes);
+        if (requests.size() == 3 && onThirdAllocation) onThirdAllocation();
         if (static_cast<int>(requests.size()) - 1 == failAt) return nullptr;
         void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
         live[block] = bytes;
@@ -49,7 +56,7 @@ struct FakePlatform {
         ++messages;
         lastMessage = text;
     }
-    static constexpr DecodePlatform kPlatform = {Allocate, Release, Show};
+    static constexpr DecodePlatform kPlatform = {Allocate, Release, Show, UINT32_MAX};
 };
 
 class Decode : public ::testing::Test {
@@ -57,15 +64,17 @@ protected:
     void SetUp() override { FakePlatform::Reset(); }
     void TearDown() override { FakePlatform::Reset(); }
 
-    DecodeResult Run(const std::string& path, std::uint32_t size = kDecodeRecordSize) {
+    DecodeStatus Run(const std::string& path, std::uint32_t size = kDecodeRecordSize) {
         record = DecodeRecord{};
         record.size = size;
-        return DecodeEcgFile(path.c_str(), record, FakePlatform::kPlatform);
+        report = DecodeEcgFile(path.c_str(), record, FakePlatform::kPlatform);
+        return report.status;
     }
     const std::uint8_t* Block() const { return static_cast<const std::uint8_t*>(record.headerTable[0]); }
 
     fixture::TempFolder folder;
     DecodeRecord record{};
+    DecodeReport report;
 };
 
 TEST_F(Decode, BuildsBottomUpBitmapWithPaddedRows) {
@@ -80,7 +89,7 @@ TEST_F(Decode, BuildsBottomUpBitmapWithPaddedRows) {
         FakePlatform::Reset();
         const std::string path = folder / "P.ECG";
         fixture::WriteFile(path, fixture::Picture(c.width, c.height));
-        ASSERT_EQ(Run(path), DecodeSucceeded);
+        ASSERT_EQ(Run(path), DecodeStatus::Decoded);
 
         EXPECT_EQ(record.imageCode, 48u);
         EXPECT_EQ(record.imageCount, 1u);
@@ -125,7 +134,7 @@ TEST_F(Decode, ShortPictureLeavesMissingRowsAtIndexZero) {
     const std::string path = folder / "S.ECG";
     const Bytes file = fixture::Picture(4, 5, 3);
     fixture::WriteFile(path, file);
-    ASSERT_EQ(Run(path), DecodeSucceeded);
+    ASSERT_EQ(Run(path), DecodeStatus::Decoded);
     const std::uint8_t* pixels = Block() + 1068;
     Bytes bottomUp(pixels, pixels + 20);
     Bytes expected(20, 0);
@@ -139,7 +148,7 @@ TEST_F(Decode, BlackTableWithoutPaletteAndPaletteSizesFromTheRightFile) {
     // The companion is itself a picture: unusable, and its size must not
     // become the decoded picture's.
     fixture::WriteFile(folder / "CAT.EPL", fixture::Picture(100, 100));
-    ASSERT_EQ(Run(path), DecodeSucceeded);
+    ASSERT_EQ(Run(path), DecodeStatus::Decoded);
     EXPECT_EQ(Le32(Block() + 4), 6u);
     EXPECT_EQ(Le32(Block() + 8), 3u);
     for (int i = 40; i < 1068; ++i) ASSERT_EQ(Block()[i], 0) << "byte " << i;
@@ -150,7 +159,7 @@ TEST_F(Decode, WrongRecordSizeShowsTheMessageAndTouchesNothing) {
     fixture::WriteFile(path, fixture::Picture(2, 2));
     for (std::uint32_t size : {0u, 27u, 32u}) {
         FakePlatform::Reset();
-        EXPECT_EQ(Run(path, size), DecodeFailed);
+        EXPECT_EQ(Run(path, size), DecodeStatus::WrongRecordSize);
         EXPECT_EQ(FakePlatform::messages, 1);
         EXPECT_EQ(FakePlatform::lastMessage, texts::kRecordSizeError);
         EXPECT_TRUE(FakePlatform::requests.empty());
@@ -159,15 +168,63 @@ TEST_F(Decode, WrongRecordSizeShowsTheMessageAndTouchesNothing) {
     }
 }
 
-TEST_F(Decode, AnswersTwoForAnythingButAPicture) {
+TEST_F(Decode, SaysWhyAnythingButAPictureIsRefused) {
     fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0});
     fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
-    for (const char* name : {"A.BMP", "A.EPL", "missing.ECG"}) {
+    fixture::WriteFile(folder / "SHORT.ECG", Bytes(31, 0));
+    std::filesystem::create_directory(folder / "DIR.ECG");
+    const struct {
+        const char* name;
+        DecodeStatus status;
+        int error;
+    } cases[] = {
+        {"A.BMP", DecodeStatus::NotEcg, 0},
+        {"A.EPL", DecodeStatus::NotEcg, 0},
+        {"SHORT.ECG", DecodeStatus::NotEcg, 0},
+        {"missing.ECG", DecodeStatus::CannotOpen, ENOENT},
+        {"DIR.ECG", DecodeStatus::CannotOpen, EISDIR},
+    };
+    for (const auto& c : cases) {
         FakePlatform::Reset();
-        EXPECT_EQ(Run(folder / name), DecodeNotEcg) << name;
-        EXPECT_TRUE(FakePlatform::requests.empty()) << name;
-        EXPECT_EQ(FakePlatform::messages, 0) << name;
+        EXPECT_EQ(Run(folder / c.name), c.status) << c.name;
+        EXPECT_EQ(report.systemError, c.error) << c.name;
+        EXPECT_TRUE(FakePlatform::requests.empty()) << c.name;
+        EXPECT_EQ(FakePlatform::messages, 0) << c.name;
     }
+}
+
+TEST_F(Decode, PictureGoneBeforeItsRowsReleasesEverything) {
+    const std::string path = folder / "GONE.ECG";
+    fixture::WriteFile(path, fixture::Picture(8, 8));
+    FakePlatform::onThirdAllocation = [&] { std::remove(path.c_str()); };
+    EXPECT_EQ(Run(path), DecodeStatus::PictureGone);
+    FakePlatform::onThirdAllocation = nullptr;
+    EXPECT_EQ(report.systemError, ENOENT);
+    EXPECT_EQ(FakePlatform::requests.size(), 3u);
+    EXPECT_TRUE(FakePlatform::live.empty());
+}
+
+TEST_F(Decode, ReportsThePaletteUsedAndTheBytesRead) {
+    const std::string path = folder / "CAT.ECG";
+    fixture::WriteFile(path, fixture::Picture(4, 5, 3));  // 12 of 20 pixels, then the tail
+    EXPECT_EQ(Run(path), DecodeStatus::Decoded);
+    EXPECT_EQ(report.palette.origin, PaletteOrigin::None);
+    EXPECT_STREQ(report.palette.name, "");
+    EXPECT_EQ(report.bytesRead, 12u + 8u);  // the rows take 8 of the tail's bytes too
+    FakePlatform::Reset();
+
+    fixture::WriteFile(folder / "default.epl", Bytes(512, 0xFF));
+    EXPECT_EQ(Run(path), DecodeStatus::Decoded);
+    EXPECT_EQ(report.palette.origin, PaletteOrigin::DefaultPalette);
+    EXPECT_EQ(report.palette.name, folder / "default.epl");
+    FakePlatform::Reset();
+
+    fixture::WriteFile(folder / "CAT.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
+    EXPECT_EQ(Run(path), DecodeStatus::Decoded);
+    EXPECT_EQ(report.palette.origin, PaletteOrigin::Companion);
+    EXPECT_EQ(report.palette.name, folder / "CAT.EPL");
+    EXPECT_EQ(report.width, 4u);
+    EXPECT_EQ(report.height, 5u);
 }
 
 TEST_F(Decode, EachFailedAllocationReleasesEveryEarlierBlock) {
@@ -175,7 +232,7 @@ TEST_F(Decode, EachFailedAllocationReleasesEveryEarlierBlock) {
     fixture::WriteFile(path, fixture::Picture(8, 8));
     for (int fail = 0; fail < 3; ++fail) {
         FakePlatform::Reset(fail);
-        EXPECT_EQ(Run(path), DecodeFailed) << "allocation " << fail;
+        EXPECT_EQ(Run(path), DecodeStatus::AllocationRefused) << "allocation " << fail;
         EXPECT_EQ(FakePlatform::requests.size(), static_cast<std::size_t>(fail + 1));
         EXPECT_TRUE(FakePlatform::live.empty()) << "allocation " << fail;
     }
@@ -184,10 +241,11 @@ TEST_F(Decode, EachFailedAllocationReleasesEveryEarlierBlock) {
 TEST_F(Decode, OversizedPictureFailsWithoutAWrappedAllocation) {
     const std::string path = folder / "HUGE.ECG";
     fixture::WriteFile(path, fixture::TailBytes({65535, 65535}));
-    EXPECT_EQ(Run(path), DecodeFailed);
+    EXPECT_EQ(Run(path), DecodeStatus::TooLarge);
+    EXPECT_EQ(report.width, 65535u);
+    EXPECT_EQ(report.height, 65535u);
     EXPECT_TRUE(FakePlatform::live.empty());
     for (std::uint32_t bytes : FakePlatform::requests) EXPECT_EQ(bytes, sizeof(void*));
-    EXPECT_EQ(BitmapBlockSize(65535, 65535), 65538ull * 65535ull + 1068ull);
 }
 
 }  // namespace

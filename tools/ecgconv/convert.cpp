@@ -8,7 +8,6 @@
 #include "bmp_output.h"
 #include "eel/palette.h"
 #include "output_file.h"
-#include "palette_source.h"
 #include "picture_decode.h"
 #include "pixel_shape.h"
 #include "png_output.h"
@@ -30,30 +29,40 @@ std::string Dimensions(std::uint32_t width, std::uint32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-bool ReportDecode(const std::string& input, const DecodedPicture& decoded) {
-    switch (decoded.outcome) {
-        case DecodeOutcome::Decoded:
+bool ReportDecode(const std::string& input, const DecodeReport& report) {
+    switch (report.status) {
+        case DecodeStatus::Decoded:
             return true;
-        case DecodeOutcome::CannotOpen:
-            Report(input, std::string("cannot open: ") + std::strerror(decoded.openError));
+        case DecodeStatus::CannotOpen:
+            Report(input, std::string("cannot open: ") + std::strerror(report.systemError));
             return false;
-        case DecodeOutcome::NotEcg:
+        case DecodeStatus::NotEcg:
             Report(input, "not an ECG picture (no \"EEL \" tail of type .ECG)");
             return false;
-        case DecodeOutcome::TooLarge:
-            Report(input, Dimensions(decoded.width, decoded.height) + " picture is too large to convert");
+        case DecodeStatus::TooLarge:
+            Report(input, Dimensions(report.width, report.height) + " picture is too large to convert");
             return false;
+        case DecodeStatus::AllocationRefused:
+            Report(input, Dimensions(report.width, report.height) + " picture: out of memory");
+            return false;
+        case DecodeStatus::PictureGone:
+            Report(input, std::string("gone before its pixels were read: ") + std::strerror(report.systemError));
+            return false;
+        case DecodeStatus::WrongRecordSize:
+            break;
     }
+    Report(input, "internal error: the decode refused its record");
     return false;
 }
 
-void PrintInfo(const std::string& input, const IndexedImage& image, const Options& options) {
+void PrintInfo(const std::string& input, const IndexedImage& image, const PaletteFound& found,
+               const Options& options) {
     std::string palette;
     if (!options.palettePath.empty()) {
         palette = "palette " + options.palettePath + " (given)";
     } else {
-        const std::string source = FindPaletteSource(input);
-        palette = source.empty() ? "no palette found, all colours black" : "palette " + source;
+        palette = found.origin == PaletteOrigin::None ? "no palette found, all colours black"
+                                                      : std::string("palette ") + found.name;
     }
     std::printf("%s: %s, %s\n", input.c_str(), Dimensions(image.width, image.height).c_str(),
                 palette.c_str());
@@ -152,11 +161,11 @@ bool MakeOutputFolder(const std::string& folder) {
 
 bool ConvertFile(const std::string& input, ConversionRun& run) {
     DecodedPicture decoded = DecodePicture(input);
-    if (!ReportDecode(input, decoded)) return false;
+    if (!ReportDecode(input, decoded.report)) return false;
     IndexedImage& image = decoded.image;
     if (run.givenPalette != nullptr) image.colours = *run.givenPalette;
     if (run.options.infoOnly) {
-        PrintInfo(input, image, run.options);
+        PrintInfo(input, image, decoded.report.palette, run.options);
         return true;
     }
 

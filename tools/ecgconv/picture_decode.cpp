@@ -1,28 +1,21 @@
 #include "picture_decode.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
-#include "eel/probe.h"
 #include "host/bitmap_block.h"
-#include "host/decode.h"
 
 namespace {
 
-void* AllocateZeroed(std::uint32_t byteCount) {
-    if (byteCount > kMaxBlockBytes) return nullptr;
-    return std::calloc(byteCount == 0 ? 1 : byteCount, 1);
-}
+void* AllocateZeroed(std::uint32_t byteCount) { return std::calloc(byteCount == 0 ? 1 : byteCount, 1); }
 
 void Release(void* block) { std::free(block); }
 
 // Only shown for a record of the wrong size, which this caller never passes.
 void ShowError(const char* text) { std::fprintf(stderr, "ecgconv: %s\n", text); }
 
-const DecodePlatform kCallocPlatform = {AllocateZeroed, Release, ShowError};
+const DecodePlatform kCallocPlatform = {AllocateZeroed, Release, ShowError, kMaxBlockBytes};
 
 std::uint32_t Le32(const std::uint8_t* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
@@ -44,50 +37,16 @@ IndexedImage FromBlock(const std::uint8_t* block, const std::uint8_t* bits) {
     return image;
 }
 
-// The plug-in answers "not an ECG picture" for files it cannot open too;
-// a user wants to know which of the two it was.
-DecodedPicture Unopenable(const std::string& path) {
-    DecodedPicture result;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        result.outcome = DecodeOutcome::CannotOpen;
-        result.openError = EISDIR;
-        return result;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        result.outcome = DecodeOutcome::CannotOpen;
-        result.openError = errno;
-        return result;
-    }
-    std::fclose(file);
-    return result;
-}
-
 }  // namespace
 
 DecodedPicture DecodePicture(const std::string& path) {
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
-    const DecodeResult result = DecodeEcgFile(path.c_str(), record, kCallocPlatform);
-    if (result == DecodeNotEcg) return Unopenable(path);
-
     DecodedPicture decoded;
-    if (result != DecodeSucceeded) {
-        // Probed again: a palette candidate may have been a picture and
-        // replaced the dimensions the decode saw.
-        if (ProbeEelFile(path.c_str()) == ProbeImage) {
-            decoded.width = ProbedImageHeader().width;
-            decoded.height = ProbedImageHeader().height;
-        }
-        decoded.outcome = DecodeOutcome::TooLarge;
-        return decoded;
-    }
+    decoded.report = DecodeEcgFile(path.c_str(), record, kCallocPlatform);
+    if (decoded.report.status != DecodeStatus::Decoded) return decoded;
     auto* block = static_cast<std::uint8_t*>(record.headerTable[0]);
     decoded.image = FromBlock(block, static_cast<const std::uint8_t*>(record.bitsTable[0]));
-    decoded.width = static_cast<std::uint16_t>(decoded.image.width);
-    decoded.height = static_cast<std::uint16_t>(decoded.image.height);
-    decoded.outcome = DecodeOutcome::Decoded;
     Release(block);
     Release(record.bitsTable);
     Release(record.headerTable);

@@ -1,3 +1,0 @@
-#include "lead_byte.h"
-
-bool IsAnsiLeadByte(unsigned char) { return false; }

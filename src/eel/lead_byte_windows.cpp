@@ -1,5 +1,0 @@
-#include "lead_byte.h"
-
-#include <windows.h>
-
-bool IsAnsiLeadByte(unsigned char value) { return IsDBCSLeadByte(value) != FALSE; }
