@@ -1,0 +1,15 @@
+// The system's own text for an error code, in the system's language, as
+// FormatMessage gives it. Some texts name the file they are about with an
+// insert (ERROR_BAD_EXE_FORMAT: "%1 is not a valid Win32 application."):
+// each %1 becomes `subject`, the name the user gave; no other insert is
+// expanded, so a text never reads arguments that were not passed.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::wstring SystemErrorText(DWORD code, const std::wstring& subject);
+
+// The calling thread's last error.
+inline std::wstring LastErrorText(const std::wstring& subject) { return SystemErrorText(GetLastError(), subject); }
