@@ -1,10 +1,19 @@
 #include "system_error.h"
 
-namespace {
+std::wstring SystemErrorText(DWORD code, const std::wstring& subject) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.pop_back();
+    }
+    return WithFirstInsert(message, subject);
+}
 
-// Replaces each insert %1 (also written %1!s!) with `subject`; %10 and
-// above are other inserts and stay as they are.
-void FillFirstInsert(std::wstring& message, const std::wstring& subject) {
+std::wstring WithFirstInsert(std::wstring message, const std::wstring& subject) {
     std::size_t at = message.find(L"%1");
     while (at != std::wstring::npos) {
         std::size_t end = at + 2;
@@ -19,20 +28,5 @@ void FillFirstInsert(std::wstring& message, const std::wstring& subject) {
         message.replace(at, end - at, subject);
         at = message.find(L"%1", at + subject.size());
     }
-}
-
-}  // namespace
-
-std::wstring SystemErrorText(DWORD code, const std::wstring& subject) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-        message.pop_back();
-    }
-    FillFirstInsert(message, subject);
     return message;
 }

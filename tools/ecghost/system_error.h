@@ -11,5 +11,9 @@
 
 std::wstring SystemErrorText(DWORD code, const std::wstring& subject);
 
+// `message` with each insert %1 (also as %1!s!) replaced by `subject`;
+// %10 and above are other inserts and stay as they are.
+std::wstring WithFirstInsert(std::wstring message, const std::wstring& subject);
+
 // The calling thread's last error.
 inline std::wstring LastErrorText(const std::wstring& subject) { return SystemErrorText(GetLastError(), subject); }
