@@ -170,7 +170,8 @@ TEST(SystemErrorText, NamesTheFileWhereTheTextHasAnInsert) {
     EXPECT_EQ(SystemErrorText(0x2FFFFFFF, L"X"), L"error 805306367");
 
     EXPECT_EQ(WithFirstInsert(L"%1 is bad; %1!s! too", L"F"), L"F is bad; F too");
-    EXPECT_EQ(WithFirstInsert(L"%10 and %2 stay, %1 goes", L"%1"), L"%10 and %2 stay, %1 goes");
+    EXPECT_EQ(WithFirstInsert(L"%10 and %2 stay, %1 goes", L"F"), L"%10 and %2 stay, F goes");
+    EXPECT_EQ(WithFirstInsert(L"%1 and %1", L"%1"), L"%1 and %1");  // the name is not scanned again
     EXPECT_EQ(WithFirstInsert(L"ends in %1!", L"F"), L"ends in F!");
 }
 
@@ -182,11 +183,13 @@ TEST(OutputFolder, MakesEveryMissingLevel) {
     EXPECT_TRUE(MakeFolderWithParents(temp / "a\\b\\c", error)) << "once more: " << error;
     ASSERT_TRUE(MakeFolderWithParents(temp / "d/e//", error)) << error;
     EXPECT_TRUE(IsFolder(temp / "d\\e"));
-    // 表 and ソ end in 0x5C: no folder is made at their first byte.
-    ASSERT_TRUE(MakeFolderWithParents(temp / "\x95\x5C\\\x83\x5C\\x", error)) << error;
-    EXPECT_TRUE(IsFolder(temp / "\x95\x5C\\\x83\x5C\\x"));
-    EXPECT_EQ(temp.List(), (std::vector<std::string>{"a", "d", "\x95\x5C"}));
+    // 表 and ソ end in 0x5C, which is no separator there: 表\ソ and 表X\ソY
+    // are two levels each, no more.
+    ASSERT_TRUE(MakeFolderWithParents(temp / "\x95\x5C\\\x83\x5C", error)) << error;
+    ASSERT_TRUE(MakeFolderWithParents(temp / "\x95\x5CX\\\x83\x5CY", error)) << error;
+    EXPECT_EQ(temp.List(), (std::vector<std::string>{"a", "d", "\x95\x5C", "\x95\x5CX"}));
     EXPECT_EQ(temp.List("\x95\x5C"), (std::vector<std::string>{"\x83\x5C"}));
+    EXPECT_EQ(temp.List("\x95\x5CX"), (std::vector<std::string>{"\x83\x5CY"}));
 }
 
 TEST(OutputFolder, SaysWhatIsInTheWay) {
@@ -218,9 +221,8 @@ TEST(OutputGuard, KnowsAnInputByAnyOfItsNames) {
         EXPECT_EQ(guard.Check(temp / spelling, who), Claim::Protected) << spelling;
         EXPECT_EQ(who, L"the input X") << spelling;
     }
-    if (CreateHardLinkA((temp / "in\\link.bmp").c_str(), (temp / "in\\X.bmp").c_str(), nullptr)) {
-        EXPECT_EQ(guard.Check(temp / "in\\link.bmp", who), Claim::Protected) << "a second hard link";
-    }
+    ASSERT_TRUE(CreateHardLinkA((temp / "in\\link.bmp").c_str(), (temp / "in\\X.bmp").c_str(), nullptr));
+    EXPECT_EQ(guard.Check(temp / "in\\link.bmp", who), Claim::Protected) << "a second hard link";
     EXPECT_EQ(guard.Check(temp / "in\\Y.bmp", who), Claim::Exists);
     EXPECT_EQ(guard.Check(temp / "in\\missing.bmp", who), Claim::Free);
     EXPECT_EQ(guard.Check(temp / "in", who), Claim::Exists);  // a folder is something too
