@@ -115,6 +115,10 @@ CASES = [
      ["-x.ECG: decoded 5 x 3 -> -x.bmp"], [], {"-x.ECG": None, "-x.bmp": Bmp(6)}),
     ("a name like an option without --", {"-x.ECG": picture(6)}, [PLUGIN, "-x.ECG"], 2, [],
      ["ecghost: unknown option '-x.ECG'"], {"-x.ECG": None}),
+    ("wildcards", {"pics/CAT.ECG": picture(1), "pics/DOG.ECG": picture(2), "pics/note.txt": b"x"},
+     [PLUGIN, "pics\\*.ECG"], 0, ["pics\\CAT.ECG: decoded", "pics\\DOG.ECG: decoded"], [],
+     {"pics/CAT.ECG": None, "pics/DOG.ECG": None, "pics/note.txt": b"x", "pics/CAT.bmp": Bmp(1),
+      "pics/DOG.bmp": Bmp(2)}),
     # Code page 932 names whose second byte is 0x5C, in the folders too.
     ("code page 932 names", {"表/ソ.ECG": picture(7)}, ["-o", "出力\\表", PLUGIN, "表\\ソ.ECG"], 0,
      ["表\\ソ.ECG: decoded 5 x 3 -> 出力\\表\\ソ.bmp"], [], {"表/ソ.ECG": None, "出力/表/ソ.bmp": Bmp(7)}),
