@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 WINE_RUN, PREFIX, HOST, PLUGIN = sys.argv[1:5]
+PLUGIN_BYTES = pathlib.Path(PLUGIN).read_bytes()
 
 INFO_LINES = [
     "  name:        X680x0 ECG loader",
@@ -102,6 +103,8 @@ CASES = [
      ["--force", PLUGIN, "a.ecg", "A.bmp"], 1, [],
      ["a.bmp: is the input A.bmp; not overwritten", "A.bmp: is the input A.bmp; not overwritten"],
      {"A.ECG": picture(4), "A.bmp": picture(5)}),
+    ("output named like the plug-in", {"P.bmp": PLUGIN_BYTES, "P.ECG": picture(1)}, ["--force", "P.bmp", "P.ECG"],
+     1, INFO_LINES, ["P.bmp: is the plug-in P.bmp; not overwritten"], {"P.bmp": PLUGIN_BYTES, "P.ECG": None}),
     ("existing output", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "CAT.ECG"], 1, [],
      ["CAT.bmp: exists; not overwritten (--force replaces it)"], {"CAT.ECG": None, "CAT.bmp": b"mine"}),
     ("existing output, --force", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "--force", "CAT.ECG"], 0,
