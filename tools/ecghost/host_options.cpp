@@ -5,7 +5,8 @@
 const wchar_t kUsage[] =
     L"usage: ecghost [OPTIONS] [--] PLUGIN.DLL [FILE...]\n"
     L"Loads the plug-in, prints its information, and decodes each FILE through it,\n"
-    L"writing each picture as NAME.bmp beside the file (or into DIR).\n"
+    L"writing each picture as NAME.bmp beside the file (or into DIR). A FILE with\n"
+    L"* or ? stands for every name it matches.\n"
     L"  -o DIR     write the pictures into DIR (created with its parents if missing)\n"
     L"  --block    also write NAME.block: the plug-in's block byte for byte, from its\n"
     L"             start to the end of the last row\n"
@@ -14,9 +15,9 @@ const wchar_t kUsage[] =
     L"  --         end of the options: what follows are names, even if they start with '-'\n"
     L"  --help     show this help\n"
     L"  --version  show the version\n"
-    L"Exit status: 0 every file decoded and written, 1 some file not (decoded the\n"
-    L"others still), 2 bad command line, the plug-in cannot be loaded or DIR cannot\n"
-    L"be made.";
+    L"Exit status: 0 every file decoded and written, 1 some file not (the others\n"
+    L"are still decoded), 2 bad command line, the plug-in cannot be loaded or DIR\n"
+    L"cannot be made.";
 
 namespace {
 
