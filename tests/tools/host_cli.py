@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """The host program's command line under Wine, one row per case: exit
-status, what stdout and stderr must hold, and the plug-in's information
-printed as readable UTF-8 text.
+status, what stdout and stderr must hold, the plug-in's information printed
+as readable UTF-8 text, and, for the cases that write, the folder the case
+made for itself before and after: which files are there (no temporary left
+behind, nothing written over that must not be) and which picture each BMP
+holds.
 
 usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL
 """
+import concurrent.futures
+import pathlib
+import struct
 import subprocess
 import sys
+import tempfile
 
 WINE_RUN, PREFIX, HOST, PLUGIN = sys.argv[1:5]
+PLUGIN_BYTES = pathlib.Path(PLUGIN).read_bytes()
 
 INFO_LINES = [
     "  name:        X680x0 ECG loader",
@@ -18,33 +26,169 @@ INFO_LINES = [
     "  description: X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ",
 ]
 
-# name, arguments, exit status, stdout must hold, stderr must hold (all
-# substrings; an empty stderr list means stderr must be empty).
+
+def indices(width, height, seed):
+    """The pixels of picture `seed`, top row first: each picture its own."""
+    return bytes((x * 7 + y * 13 + seed) & 0xFF for y in range(height) for x in range(width))
+
+
+def picture(seed, width=5, height=3):
+    """An ECG picture: its pixels, then the 32-byte tail."""
+    tail = bytearray(32)
+    tail[4:8] = struct.pack(">HH", width, height)
+    tail[16:24] = b"EEL .ECG"
+    return indices(width, height, seed) + bytes(tail)
+
+
+class Bmp:
+    """Expected in a file: a BMP holding picture `seed`."""
+
+    def __init__(self, seed, width=5, height=3):
+        self.seed, self.width, self.height = seed, width, height
+
+    def problem(self, data):
+        if data[:2] != b"BM" or len(data) < 54:
+            return "is not a BMP"
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height = struct.unpack_from("<ii", data, 18)
+        stride = (width + 3) & ~3
+        rows = [data[offset + (height - 1 - y) * stride:][:width] for y in range(height)]
+        if (width, height) != (self.width, self.height) or b"".join(rows) != indices(width, height, self.seed):
+            return f"does not hold picture {self.seed}"
+        return None
+
+
+FOLDER = "folder"  # in a case's files: a folder
+
+# name, files made first (name: bytes, FOLDER or a Bmp written by an earlier
+# run), arguments (PLUGIN stands for the DLL), exit status, parts of stdout,
+# parts of stderr (an empty list: stderr must be empty), and the files after
+# the run: exactly these, each with its content (None: any).
 CASES = [
-    ("help", ["--help"], 0, ["usage: ecghost", "Exit status"], []),
-    ("no plug-in named", [], 2, [], ["ecghost: no plug-in named"]),
-    ("unknown option", ["--frob", PLUGIN], 2, [], ["ecghost: unknown option '--frob'"]),
-    ("missing DLL", ["Z:\\nowhere\\none.dll"], 2, [], ["Z:\\nowhere\\none.dll: cannot load: "]),
-    ("DLL that is no plug-in", ["C:\\windows\\system32\\version.dll"], 2, [],
-     ["version.dll: not a plug-in: no export _DPGetInfo"]),
-    ("information only", [PLUGIN], 0, INFO_LINES, []),
-    ("file that is not there", [PLUGIN, "Z:\\nowhere\\CAT.ECG"], 1, INFO_LINES,
-     ["Z:\\nowhere\\CAT.ECG: not an ECG picture (or cannot be opened)"]),
+    ("help", {}, ["--help"], 0, ["usage: ecghost", "--force", "Exit status"], [], None),
+    ("version", {}, ["--version"], 0, ["ecghost 0.20"], [], None),
+    ("no plug-in named", {}, [], 2, [], ["ecghost: no plug-in named"], None),
+    ("unknown option", {}, ["--frob", PLUGIN], 2, [], ["ecghost: unknown option '--frob'"], None),
+    ("missing DLL", {}, ["Z:\\nowhere\\none.dll"], 2, [], ["Z:\\nowhere\\none.dll: cannot load: "], None),
+    # The system's text "%1 is not a valid Win32 application", with the name.
+    ("file that is not a DLL", {"bad.dll": b"hello"}, ["bad.dll"], 2, [],
+     ["bad.dll: cannot load: bad.dll"], {"bad.dll": b"hello"}),
+    ("DLL that is no plug-in", {}, ["C:\\windows\\system32\\version.dll"], 2, [],
+     ["version.dll: not a plug-in: no export _DPGetInfo"], None),
+    ("information only", {}, [PLUGIN], 0, INFO_LINES, [], None),
+    ("file that is not there", {}, [PLUGIN, "Z:\\nowhere\\CAT.ECG"], 1, INFO_LINES,
+     ["Z:\\nowhere\\CAT.ECG: not an ECG picture (or cannot be opened)"], None),
+
+    ("beside the input", {"CAT.ECG": picture(1)}, [PLUGIN, "CAT.ECG"], 0,
+     ["CAT.ECG: decoded 5 x 3 -> CAT.bmp"], [], {"CAT.ECG": None, "CAT.bmp": Bmp(1)}),
+    ("same name from two folders into one", {"a/CAT.ECG": picture(1), "b/CAT.ECG": picture(2)},
+     ["-o", "out", PLUGIN, "a\\CAT.ECG", "b\\CAT.ECG"], 1, ["a\\CAT.ECG: decoded 5 x 3 -> out\\CAT.bmp"],
+     ["out\\CAT.bmp: already written from another input in this call; not overwritten"],
+     {"a/CAT.ECG": None, "b/CAT.ECG": None, "out/CAT.bmp": Bmp(1)}),
+    ("same name from two folders, --force", {"a/CAT.ECG": picture(1), "b/CAT.ECG": picture(2)},
+     ["--force", "-o", "out", PLUGIN, "a\\CAT.ECG", "b\\CAT.ECG"], 1, [],
+     ["out\\CAT.bmp: already written from another input in this call; not overwritten"],
+     {"a/CAT.ECG": None, "b/CAT.ECG": None, "out/CAT.bmp": Bmp(1)}),
+    ("-o two levels that do not exist", {"CAT.ECG": picture(1)}, ["-o", "new\\deeper", PLUGIN, "CAT.ECG"], 0,
+     ["CAT.ECG: decoded 5 x 3 -> new\\deeper\\CAT.bmp"], [], {"CAT.ECG": None, "new/deeper/CAT.bmp": Bmp(1)}),
+    ("-o inside a file", {"f.txt": b"text", "CAT.ECG": picture(1)}, ["-o", "f.txt\\out", PLUGIN, "CAT.ECG"], 2,
+     [], ["f.txt\\out: cannot create the folder: f.txt is a file, not a folder"],
+     {"f.txt": b"text", "CAT.ECG": None}),
+    ("picture named X.bmp", {"X.bmp": picture(3)}, [PLUGIN, "X.bmp"], 1, [],
+     ["X.bmp: is the input X.bmp; not overwritten"], {"X.bmp": picture(3)}),
+    ("picture named X.bmp, --force", {"X.bmp": picture(3)}, ["--force", PLUGIN, "X.bmp"], 1, [],
+     ["X.bmp: is the input X.bmp; not overwritten"], {"X.bmp": picture(3)}),
+    # a.ecg's output a.bmp is the file A.bmp, an input decoded after it.
+    ("output named like a later input", {"A.ECG": picture(4), "A.bmp": picture(5)},
+     ["--force", PLUGIN, "a.ecg", "A.bmp"], 1, [],
+     ["a.bmp: is the input A.bmp; not overwritten", "A.bmp: is the input A.bmp; not overwritten"],
+     {"A.ECG": picture(4), "A.bmp": picture(5)}),
+    ("output named like the plug-in", {"P.bmp": PLUGIN_BYTES, "P.ECG": picture(1)}, ["--force", "P.bmp", "P.ECG"],
+     1, INFO_LINES, ["P.bmp: is the plug-in P.bmp; not overwritten"], {"P.bmp": PLUGIN_BYTES, "P.ECG": None}),
+    ("existing output", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "CAT.ECG"], 1, [],
+     ["CAT.bmp: exists; not overwritten (--force replaces it)"], {"CAT.ECG": None, "CAT.bmp": b"mine"}),
+    ("existing output, --force", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "--force", "CAT.ECG"], 0,
+     ["CAT.ECG: decoded 5 x 3 -> CAT.bmp"], [], {"CAT.ECG": None, "CAT.bmp": Bmp(1)}),
+    ("existing block", {"CAT.ECG": picture(1), "CAT.block": b"mine"}, ["--block", PLUGIN, "CAT.ECG"], 1, [],
+     ["CAT.block: exists; not overwritten (--force replaces it)"],
+     {"CAT.ECG": None, "CAT.bmp": Bmp(1), "CAT.block": b"mine"}),
+    ("a folder holds the output's name, --force", {"CAT.ECG": picture(1), "CAT.bmp": FOLDER},
+     ["--force", PLUGIN, "CAT.ECG"], 1, [], ["CAT.bmp: cannot write: "], {"CAT.ECG": None, "CAT.bmp": FOLDER}),
+    ("-- ends the options", {"-x.ECG": picture(6)}, [PLUGIN, "--", "-x.ECG"], 0,
+     ["-x.ECG: decoded 5 x 3 -> -x.bmp"], [], {"-x.ECG": None, "-x.bmp": Bmp(6)}),
+    ("a name like an option without --", {"-x.ECG": picture(6)}, [PLUGIN, "-x.ECG"], 2, [],
+     ["ecghost: unknown option '-x.ECG'"], {"-x.ECG": None}),
+    ("wildcards", {"pics/CAT.ECG": picture(1), "pics/DOG.ECG": picture(2), "pics/note.txt": b"x"},
+     [PLUGIN, "pics\\*.ECG"], 0, ["pics\\CAT.ECG: decoded", "pics\\DOG.ECG: decoded"], [],
+     {"pics/CAT.ECG": None, "pics/DOG.ECG": None, "pics/note.txt": b"x", "pics/CAT.bmp": Bmp(1),
+      "pics/DOG.bmp": Bmp(2)}),
+    # Code page 932 names whose second byte is 0x5C, in the folders too.
+    ("code page 932 names", {"表/ソ.ECG": picture(7)}, ["-o", "出力\\表", PLUGIN, "表\\ソ.ECG"], 0,
+     ["表\\ソ.ECG: decoded 5 x 3 -> 出力\\表\\ソ.bmp"], [], {"表/ソ.ECG": None, "出力/表/ソ.bmp": Bmp(7)}),
 ]
 
 
-def main():
+def make_files(folder, files):
+    for name, content in files.items():
+        path = folder / name
+        if content == FOLDER:
+            path.mkdir(parents=True)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(content)
+
+
+def check_files(folder, expected):
     problems = []
-    for name, args, status, out_parts, err_parts in CASES:
-        result = subprocess.run([WINE_RUN, PREFIX, HOST] + args, capture_output=True)
-        out = result.stdout.decode("utf-8", "replace")
-        err = result.stderr.decode("utf-8", "replace")
-        if result.returncode != status:
-            problems.append(f"{name}: exit status {result.returncode}, expected {status}")
-        problems += [f"{name}: stdout lacks {p!r}: {out!r}" for p in out_parts if p not in out]
-        problems += [f"{name}: stderr lacks {p!r}: {err!r}" for p in err_parts if p not in err]
-        if not err_parts and err:
-            problems.append(f"{name}: unexpected stderr {err!r}")
+    found = {str(p.relative_to(folder)): p for p in folder.rglob("*") if p.is_file() or not any(p.iterdir())}
+    if set(found) != set(expected):
+        problems.append(f"files {sorted(found)}, expected {sorted(expected)}")
+    for name, content in expected.items():
+        path = found.get(name)
+        if path is None or content is None:
+            continue
+        if content == FOLDER:
+            if not path.is_dir():
+                problems.append(f"{name} is no longer a folder")
+        elif isinstance(content, Bmp):
+            problem = content.problem(path.read_bytes())
+            if problem:
+                problems.append(f"{name} {problem}")
+        elif path.read_bytes() != content:
+            problems.append(f"{name} was changed")
+    return problems
+
+
+def run_case(folder, files, args, status, out_parts, err_parts, after):
+    make_files(folder, files)
+    result = subprocess.run([WINE_RUN, PREFIX, HOST] + args, capture_output=True, cwd=folder)
+    out = result.stdout.decode("utf-8", "replace")
+    err = result.stderr.decode("utf-8", "replace")
+    problems = []
+    if result.returncode != status:
+        problems.append(f"exit status {result.returncode}, expected {status}")
+    problems += [f"stdout lacks {p!r}: {out!r}" for p in out_parts if p not in out]
+    problems += [f"stderr lacks {p!r}: {err!r}" for p in err_parts if p not in err]
+    if not err_parts and err:
+        problems.append(f"unexpected stderr {err!r}")
+    if "%1" in err:
+        problems.append(f"an insert left in a message: {err!r}")
+    if after is not None:
+        problems += check_files(folder, after)
+    return problems
+
+
+def run_in_own_folder(case):
+    name, files, args, status, out_parts, err_parts, after = case
+    with tempfile.TemporaryDirectory() as scratch:
+        return [f"{name}: {p}" for p in run_case(pathlib.Path(scratch), files, args, status, out_parts, err_parts, after)]
+
+
+def main():
+    # Each start of Wine takes seconds: the cases run side by side, each in
+    # its own folder.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        problems = [p for found in pool.map(run_in_own_folder, CASES) for p in found]
     for problem in problems:
         print("FAIL", problem)
     print(f"{len(CASES)} cases, {len(problems)} problems")

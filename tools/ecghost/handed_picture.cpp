@@ -1,6 +1,5 @@
 #include "handed_picture.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -31,21 +30,6 @@ std::uint64_t RowBytes(const BITMAPINFOHEADER& info) {
     return (width * info.biBitCount + 31u) / 32u * 4u * height;
 }
 
-bool WriteAll(std::FILE* file, const void* data, std::uint64_t length) {
-    return length == 0 || std::fwrite(data, 1, static_cast<std::size_t>(length), file) == length;
-}
-
-// Writes the parts in order; removes the file when any write fails.
-bool WriteParts(const std::string& path, const void* const* parts, const std::uint64_t* lengths, int count) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = true;
-    for (int i = 0; i < count && written; ++i) written = WriteAll(file, parts[i], lengths[i]);
-    written = std::fclose(file) == 0 && written;
-    if (!written) std::remove(path.c_str());
-    return written;
-}
-
 }  // namespace
 
 bool ViewHandedPicture(void* header, void* bits, HandedPicture& picture, std::wstring& error) {
@@ -71,23 +55,22 @@ bool ViewHandedPicture(void* header, void* bits, HandedPicture& picture, std::ws
     return true;
 }
 
-bool WriteBmpFile(const std::string& path, const HandedPicture& picture) {
-    BITMAPFILEHEADER file{};
-    static_assert(sizeof file == 14, "the BMP file header is 14 bytes");
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + picture.infoBytes;
-    file.bfSize = file.bfOffBits + picture.rowBytes;
-    const void* parts[] = {&file, picture.info, picture.bits};
-    const std::uint64_t lengths[] = {sizeof file, picture.infoBytes, picture.rowBytes};
-    return WriteParts(path, parts, lengths, 3);
+std::vector<FilePart> BmpFileParts(const HandedPicture& picture, BITMAPFILEHEADER& fileHeader) {
+    static_assert(sizeof fileHeader == 14, "the BMP file header is 14 bytes");
+    fileHeader = BITMAPFILEHEADER{};
+    fileHeader.bfType = 0x4D42;  // "BM"
+    fileHeader.bfOffBits = sizeof fileHeader + picture.infoBytes;
+    fileHeader.bfSize = fileHeader.bfOffBits + picture.rowBytes;
+    return {FilePart{&fileHeader, sizeof fileHeader}, FilePart{picture.info, picture.infoBytes},
+            FilePart{picture.bits, picture.rowBytes}};
 }
 
-bool WriteBlockFile(const std::string& path, const HandedPicture& picture) {
+bool BlockFileParts(const HandedPicture& picture, std::vector<FilePart>& parts) {
+    if (picture.bits < picture.info) return false;
     const std::uint64_t length = static_cast<std::uint64_t>(picture.bits - picture.info) + picture.rowBytes;
-    if (picture.bits < picture.info || !InsideBlock(picture.info, picture.info, length)) return false;
-    const void* parts[] = {picture.info};
-    const std::uint64_t lengths[] = {length};
-    return WriteParts(path, parts, lengths, 1);
+    if (length > UINT32_MAX || !InsideBlock(picture.info, picture.info, length)) return false;
+    parts = {FilePart{picture.info, static_cast<std::uint32_t>(length)}};
+    return true;
 }
 
 void ReleaseDecodeBlocks(const DecodeRecord& record) {

@@ -1,14 +1,16 @@
 // A picture the plug-in handed over: its BITMAPINFO and its rows, checked to
 // lie inside the global blocks that hold them before anything is read, and
-// written out as a BMP file. Also how a host gives the blocks back.
+// laid out as a BMP file. Also how a host gives the blocks back.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plugin_records.h"
+#include "whole_file.h"
 
 struct HandedPicture {
     const std::uint8_t* info = nullptr;  // BITMAPINFOHEADER, then the colour table
@@ -24,13 +26,14 @@ struct HandedPicture {
 // for sizes the blocks do not hold.
 bool ViewHandedPicture(void* header, void* bits, HandedPicture& picture, std::wstring& error);
 
-// The 14-byte file header, the BITMAPINFO and the rows, the file header's
-// offset pointing just past the colour table. False (and no file) on failure.
-bool WriteBmpFile(const std::string& path, const HandedPicture& picture);
+// The BMP file's parts: the 14-byte file header (filled into `fileHeader`,
+// which must outlive the parts), the BITMAPINFO and the rows, the file
+// header's offset pointing just past the colour table.
+std::vector<FilePart> BmpFileParts(const HandedPicture& picture, BITMAPFILEHEADER& fileHeader);
 
 // The block byte for byte from its start to the end of the last row, when
-// the rows lie in the header's block. False (and no file) otherwise.
-bool WriteBlockFile(const std::string& path, const HandedPicture& picture);
+// the rows lie in the header's block. False otherwise.
+bool BlockFileParts(const HandedPicture& picture, std::vector<FilePart>& parts);
 
 // Each picture's block, each rows block that lies outside it, then both
 // tables, all with GlobalFree.

@@ -1,6 +1,9 @@
 // ecghost: a host for the image plug-in. Loads the DLL by path, shows what
 // _DPGetInfo tells about it, decodes each file through _DPDecode, writes each
 // picture it gets back as a BMP and gives the blocks back with GlobalFree.
+// It loses nothing: no input of the call and no output it wrote is written
+// over, an existing file only with --force, and a failed write leaves no
+// partial file.
 #include <windows.h>
 
 #include <string>
@@ -8,52 +11,13 @@
 
 #include "console_text.h"
 #include "handed_picture.h"
+#include "host_options.h"
+#include "output_folder.h"
+#include "output_guard.h"
 #include "output_name.h"
 #include "plugin_library.h"
 
 namespace {
-
-constexpr wchar_t kUsage[] =
-    L"usage: ecghost [-o DIR] [--block] PLUGIN.DLL [FILE...]\n"
-    L"Loads the plug-in, prints its information, and decodes each FILE through it,\n"
-    L"writing each picture as NAME.bmp beside the file (or into DIR).\n"
-    L"  -o DIR   write the pictures into DIR (created if missing)\n"
-    L"  --block  also write NAME.block: the plug-in's block byte for byte, from its\n"
-    L"           start to the end of the last row\n"
-    L"  --help   show this help\n"
-    L"Exit status: 0 every file decoded and written, 1 some file not, 2 bad command\n"
-    L"line or the plug-in cannot be loaded.";
-
-struct Request {
-    std::string plugin;
-    std::vector<std::string> files;
-    std::string folder;
-    bool writeBlock = false;
-    bool help = false;
-};
-
-// An empty string, or why the command line is unusable.
-std::wstring ParseArguments(int argc, char** argv, Request& request) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            request.help = true;
-        } else if (arg == "--block") {
-            request.writeBlock = true;
-        } else if (arg == "-o") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return L"-o needs a folder";
-            request.folder = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            return L"unknown option '" + FromAnsi(arg) + L"'";
-        } else if (request.plugin.empty()) {
-            request.plugin = arg;
-        } else {
-            request.files.push_back(arg);
-        }
-    }
-    if (request.plugin.empty() && !request.help) return L"no plug-in named";
-    return std::wstring();
-}
 
 void PrintInfo(const std::string& path, const PluginLibrary& plugin) {
     InfoRecord info{};
@@ -69,24 +33,66 @@ void PrintInfo(const std::string& path, const PluginLibrary& plugin) {
     Print(L"  description: " + text(info.description));
 }
 
+struct Call {
+    const Request& request;
+    OutputGuard guard;
+};
+
+// Writes one output unless that would lose a file; false (reported) when
+// it is not written.
+bool WriteOutput(const std::string& target, const std::vector<FilePart>& parts, Call& call) {
+    const std::wstring name = FromAnsi(target);
+    const std::wstring exists = name + L": exists; not overwritten (--force replaces it)";
+    std::wstring who;
+    switch (call.guard.Check(target, who)) {
+        case Claim::Protected:
+            PrintError(name + L": is " + who + L"; not overwritten");
+            return false;
+        case Claim::WrittenBefore:
+            PrintError(name + L": already written from another input in this call; not overwritten");
+            return false;
+        case Claim::Exists:
+            if (call.request.force) break;
+            PrintError(exists);
+            return false;
+        case Claim::Free:
+            break;
+    }
+    std::wstring error;
+    switch (WriteWholeFile(target, parts, call.request.force, error)) {
+        case WriteResult::Written:
+            call.guard.Written(target);
+            return true;
+        case WriteResult::TargetExists:
+            PrintError(exists);
+            return false;
+        case WriteResult::Failed:
+            break;
+    }
+    PrintError(name + L": cannot write: " + error);
+    return false;
+}
+
 // Writes one handed-over picture; false (reported) when it cannot be.
-bool WritePicture(const std::string& file, const std::string& suffix, void* header, void* bits,
-                  const Request& request) {
+bool WritePicture(const std::string& file, const std::string& suffix, void* header, void* bits, Call& call) {
     HandedPicture picture;
     std::wstring error;
     if (!ViewHandedPicture(header, bits, picture, error)) {
         PrintError(FromAnsi(file) + L": decoded, but " + error);
         return false;
     }
-    const std::string bmp = OutputName(file, request.folder, suffix + ".bmp");
-    if (!WriteBmpFile(bmp, picture)) {
-        PrintError(FromAnsi(bmp) + L": cannot write");
-        return false;
-    }
-    const std::string block = OutputName(file, request.folder, suffix + ".block");
-    if (request.writeBlock && !WriteBlockFile(block, picture)) {
-        PrintError(FromAnsi(block) + L": cannot write the block");
-        return false;
+    const std::string& folder = call.request.folder;
+    const std::string bmp = OutputName(file, folder, suffix + ".bmp");
+    BITMAPFILEHEADER fileHeader;
+    if (!WriteOutput(bmp, BmpFileParts(picture, fileHeader), call)) return false;
+    if (call.request.writeBlock) {
+        const std::string block = OutputName(file, folder, suffix + ".block");
+        std::vector<FilePart> parts;
+        if (!BlockFileParts(picture, parts)) {
+            PrintError(FromAnsi(block) + L": not written: the rows do not lie in the header's block");
+            return false;
+        }
+        if (!WriteOutput(block, parts, call)) return false;
     }
     Print(FromAnsi(file) + L": decoded " + std::to_wstring(picture.width) + L" x " +
           std::to_wstring(picture.height) + L" -> " + FromAnsi(bmp));
@@ -95,7 +101,7 @@ bool WritePicture(const std::string& file, const std::string& suffix, void* head
 
 // Decodes one file and writes what came back; false when it was not decoded
 // or not written.
-bool DecodeFile(const PluginLibrary& plugin, const std::string& file, const Request& request) {
+bool DecodeFile(const PluginLibrary& plugin, const std::string& file, Call& call) {
     DecodeRecord record{};
     record.size = sizeof record;
     const int result = plugin.decode(file.c_str(), &record);
@@ -111,7 +117,7 @@ bool DecodeFile(const PluginLibrary& plugin, const std::string& file, const Requ
     for (std::uint32_t i = 0; i < record.imageCount; ++i) {
         // A second picture of one file gets its number in its name.
         const std::string suffix = i == 0 ? std::string() : "-" + std::to_string(i + 1);
-        written = WritePicture(file, suffix, record.headerTable[i], record.bitsTable[i], request) && written;
+        written = WritePicture(file, suffix, record.headerTable[i], record.bitsTable[i], call) && written;
     }
     ReleaseDecodeBlocks(record);
     return written;
@@ -126,14 +132,9 @@ int main(int argc, char** argv) {
         PrintError(L"ecghost: " + error + L" (ecghost --help shows the usage)");
         return 2;
     }
-    if (request.help) {
-        Print(kUsage);
+    if (request.help || request.version) {
+        Print(request.help ? kUsage : L"ecghost " ECG_VERSION);
         return 0;
-    }
-    if (!request.folder.empty() && !CreateDirectoryA(request.folder.c_str(), nullptr) &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
-        PrintError(FromAnsi(request.folder) + L": cannot create the folder: " + LastErrorText());
-        return 2;
     }
 
     PluginLibrary plugin;
@@ -142,9 +143,21 @@ int main(int argc, char** argv) {
         PrintError(FromAnsi(request.plugin) + L": " + loadError);
         return 2;
     }
+    std::wstring folderError;
+    if (!request.folder.empty() && !MakeFolderWithParents(request.folder, folderError)) {
+        PrintError(FromAnsi(request.folder) + L": cannot create the folder: " + folderError);
+        UnloadPluginLibrary(plugin);
+        return 2;
+    }
     PrintInfo(request.plugin, plugin);
+
+    // Every input is known before the first output is written: the output
+    // of one file may bear the name of another file of the call.
+    Call call{request, OutputGuard()};
+    call.guard.Protect(request.plugin, L"the plug-in " + FromAnsi(request.plugin));
+    for (const std::string& file : request.files) call.guard.Protect(file, L"the input " + FromAnsi(file));
     bool allDecoded = true;
-    for (const std::string& file : request.files) allDecoded = DecodeFile(plugin, file, request) && allDecoded;
+    for (const std::string& file : request.files) allDecoded = DecodeFile(plugin, file, call) && allDecoded;
     UnloadPluginLibrary(plugin);
     return allDecoded ? 0 : 1;
 }

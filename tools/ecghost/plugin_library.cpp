@@ -1,5 +1,8 @@
 #include "plugin_library.h"
 
+#include "console_text.h"
+#include "system_error.h"
+
 namespace {
 
 // Through void(*)(): the one function pointer type that any other converts
@@ -11,20 +14,6 @@ Function Export(HMODULE module, const char* name) {
 
 }  // namespace
 
-std::wstring LastErrorText() {
-    const DWORD code = GetLastError();
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-        message.pop_back();
-    }
-    return message;
-}
-
 bool LoadPluginLibrary(const std::string& path, PluginLibrary& plugin, std::wstring& error) {
     // A full path, and the DLL's own folder searched for what it imports.
     char full[MAX_PATH];
@@ -35,7 +24,8 @@ bool LoadPluginLibrary(const std::string& path, PluginLibrary& plugin, std::wstr
     }
     plugin.module = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (plugin.module == nullptr) {
-        error = L"cannot load: " + LastErrorText();
+        // The system's text may name the file (%1): the name as the user gave it.
+        error = L"cannot load: " + LastErrorText(FromAnsi(path));
         return false;
     }
     plugin.getInfo = Export<GetInfoFunction>(plugin.module, "_DPGetInfo");

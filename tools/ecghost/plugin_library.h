@@ -16,6 +16,3 @@ struct PluginLibrary {
 
 bool LoadPluginLibrary(const std::string& path, PluginLibrary& plugin, std::wstring& error);
 void UnloadPluginLibrary(PluginLibrary& plugin);
-
-// The system's text for the calling thread's last error.
-std::wstring LastErrorText();

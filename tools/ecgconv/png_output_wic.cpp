@@ -1,0 +1,177 @@
+// WritePng for the Windows build, through the Windows Imaging Component
+// that every Windows since Vista carries, so the program needs no PNG or
+// zlib DLL of its own. The encoder writes into a stream in memory; the
+// finished file is then copied to the caller's stream in one write.
+#include "png_output.h"
+
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Holds one COM interface and releases it on every path out.
+template <typename Interface>
+class ComPointer {
+public:
+    ComPointer() = default;
+    ~ComPointer() {
+        if (pointer_ != nullptr) pointer_->Release();
+    }
+    ComPointer(const ComPointer&) = delete;
+    ComPointer& operator=(const ComPointer&) = delete;
+
+    Interface* operator->() const { return pointer_; }
+    Interface* Get() const { return pointer_; }
+    Interface** Out() { return &pointer_; }
+    void** OutVoid() { return reinterpret_cast<void**>(&pointer_); }
+
+private:
+    Interface* pointer_ = nullptr;
+};
+
+// COM for the calling thread during one call. A thread that already has
+// COM in the other threading model keeps it; WIC works in either.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+    HRESULT Result() const { return result_ == RPC_E_CHANGED_MODE ? S_OK : result_; }
+
+private:
+    HRESULT result_;
+};
+
+// "step: the system's text (0x...)", the text in the system's language.
+std::string Failure(const char* step, HRESULT result) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? std::string(text, length) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    return std::string(step) + ": " + (reason.empty() ? code : reason + " (" + code + ")");
+}
+
+// 0xAARRGGBB, opaque.
+WICColor ToWicColour(const ColourEntry& entry) {
+    return 0xFF000000u | static_cast<WICColor>(entry.red) << 16 | static_cast<WICColor>(entry.green) << 8 |
+           entry.blue;
+}
+
+// The frame: size, 8-bit indexed pixels, the 256 colours, the rows from the
+// top. False with the step that failed in `error`.
+bool EncodeFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const IndexedImage& image,
+                 std::string& error) {
+    ComPointer<IWICBitmapFrameEncode> frame;
+    ComPointer<IPropertyBag2> options;
+    HRESULT result = encoder->CreateNewFrame(frame.Out(), options.Out());
+    if (SUCCEEDED(result)) result = frame->Initialize(options.Get());
+    if (SUCCEEDED(result)) result = frame->SetSize(image.width, image.height);
+    if (FAILED(result)) {
+        error = Failure("cannot start the PNG frame", result);
+        return false;
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
+    result = frame->SetPixelFormat(&format);
+    if (FAILED(result) || !IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
+        error = FAILED(result) ? Failure("cannot set 8-bit palette pixels", result)
+                               : "the PNG encoder does not take 8-bit palette pixels";
+        return false;
+    }
+    ComPointer<IWICPalette> palette;
+    WICColor colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = ToWicColour(image.colours.entries[i]);
+    result = factory->CreatePalette(palette.Out());
+    if (SUCCEEDED(result)) result = palette->InitializeCustom(colours, 256);
+    if (SUCCEEDED(result)) result = frame->SetPalette(palette.Get());
+    if (FAILED(result)) {
+        error = Failure("cannot set the palette", result);
+        return false;
+    }
+    // The rows lie packed, one byte per pixel; their total fits a UINT
+    // because the whole picture is held in this 32-bit process.
+    const std::uint64_t bytes = std::uint64_t{image.width} * image.height;
+    if (bytes > UINT32_MAX || bytes > image.pixels.size()) {
+        error = "the picture is larger than its pixels";
+        return false;
+    }
+    result = frame->WritePixels(image.height, image.width, static_cast<UINT>(bytes),
+                                const_cast<BYTE*>(image.pixels.data()));
+    if (SUCCEEDED(result)) result = frame->Commit();
+    if (FAILED(result)) {
+        error = Failure("cannot encode the pixels", result);
+        return false;
+    }
+    return true;
+}
+
+// The encoded file from the memory stream to `file`.
+bool CopyStream(IStream* stream, std::FILE* file, std::string& error) {
+    STATSTG status{};
+    HGLOBAL memory = nullptr;
+    HRESULT result = stream->Stat(&status, STATFLAG_NONAME);
+    if (SUCCEEDED(result)) result = GetHGlobalFromStream(stream, &memory);
+    if (FAILED(result)) {
+        error = Failure("cannot read the encoded PNG", result);
+        return false;
+    }
+    const auto length = static_cast<std::size_t>(status.cbSize.QuadPart);
+    const void* bytes = GlobalLock(memory);
+    if (bytes == nullptr) {
+        error = Failure("cannot read the encoded PNG", HRESULT_FROM_WIN32(GetLastError()));
+        return false;
+    }
+    errno = 0;
+    const bool written = std::fwrite(bytes, 1, length, file) == length;
+    const int writeError = errno;
+    GlobalUnlock(memory);
+    if (!written) error = writeError != 0 ? std::strerror(writeError) : "write error";
+    return written;
+}
+
+}  // namespace
+
+bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
+    const ComScope com;
+    if (FAILED(com.Result())) {
+        error = Failure("cannot start COM", com.Result());
+        return false;
+    }
+    ComPointer<IWICImagingFactory> factory;
+    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICImagingFactory, factory.OutVoid());
+    if (FAILED(result)) {
+        error = Failure("cannot start the Windows Imaging Component", result);
+        return false;
+    }
+    ComPointer<IStream> stream;
+    ComPointer<IWICBitmapEncoder> encoder;
+    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+    if (SUCCEEDED(result)) result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out());
+    if (SUCCEEDED(result)) result = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+    if (FAILED(result)) {
+        error = Failure("cannot start the PNG encoder", result);
+        return false;
+    }
+    if (!EncodeFrame(factory.Get(), encoder.Get(), image, error)) return false;
+    result = encoder->Commit();
+    if (FAILED(result)) {
+        error = Failure("cannot finish the PNG", result);
+        return false;
+    }
+    return CopyStream(stream.Get(), file, error);
+}
