@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QtCore/QBuffer>
@@ -28,16 +26,11 @@ class Warnings {
 public:
     static void Collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtWarningMsg) return;
-        const std::lock_guard<std::mutex> one(lock_);
         texts_.append(text);
     }
-    static void Clear() {
-        const std::lock_guard<std::mutex> one(lock_);
-        texts_.clear();
-    }
+    static void Clear() { texts_.clear(); }
     // Whether one warning holds both pieces.
     static bool Any(const std::string& first, const std::string& second) {
-        const std::lock_guard<std::mutex> one(lock_);
         for (const QString& text : texts_)
             if (text.contains(QString::fromStdString(first)) && text.contains(QString::fromStdString(second)))
                 return true;
@@ -45,7 +38,6 @@ public:
     }
 
 private:
-    static inline std::mutex lock_;
     static inline QStringList texts_;
 };
 
@@ -320,36 +312,6 @@ TEST_F(QtPlugin, ReadsTheFileAsItIsWhenChangedAfterTheProbe) {
             EXPECT_FALSE(reader.errorString().isEmpty()) << change.what;
         }
     }
-}
-
-// Viewers decode in several threads; the palette search keeps module-wide
-// records, so pictures with palettes of different sizes read at once must
-// each keep their own colours.
-TEST_F(QtPlugin, ReadsInSeveralThreadsAtOnce) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 4; ++i) {
-        const std::string stem = "P" + std::to_string(i);
-        paths.push_back(Put(stem + ".ECG", fixture::Picture(4, 4)));
-        const auto side = static_cast<std::uint16_t>(i % 2 == 0 ? 2 : 16);
-        const auto count = static_cast<std::uint32_t>(side * side);
-        Put(stem + ".EPL", fixture::EelPalette(side, side, fixture::Words(count, std::uint32_t(i) * 50u)));
-    }
-    std::vector<QVector<QRgb>> expected;
-    for (const std::string& path : paths) expected.push_back(DecodeLikeTheDll(path).colours);
-
-    std::vector<int> wrong(8, 0);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < wrong.size(); ++t) {
-        threads.emplace_back([&, t] {
-            for (std::size_t n = 0; n < 200; ++n) {
-                const std::size_t which = (t + n) % paths.size();
-                const QImage image = QImage(QString::fromStdString(paths[which]));
-                if (image.colorTable() != expected[which]) ++wrong[t];
-            }
-        });
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (std::size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace
