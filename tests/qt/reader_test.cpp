@@ -259,18 +259,22 @@ TEST_F(QtPlugin, AnswersBeforeReadingWithoutMovingTheDevice) {
     EXPECT_EQ(buffer.pos(), 5);
 }
 
-// Qt's default reader limit is 128 MB (Qt 6; the plug-in keeps it under
-// Qt 5 too): exactly that loads, one row more does not; 65535 x 65535
-// never does. The size is still answered before reading.
+// Qt 6's default reader limit is 128 MB, counted at 4 bytes a pixel (the
+// plug-in keeps the same limit under Qt 5): exactly that loads, one row or
+// column more does not; 65535 x 65535 never does. The size is still
+// answered before reading.
 TEST_F(QtPlugin, RefusesPicturesTooLargeForAQImage) {
-    const std::string edge = Put("EDGE.ECG", fixture::TailBytes({8192, 16384}));
-    ExpectAsTheDll(edge, ReadFile(edge));
+    for (const fixture::Tail& tail : {fixture::Tail{8192, 4096}, fixture::Tail{1, 65535}, fixture::Tail{65535, 512}}) {
+        const std::string edge = Put("EDGE.ECG", fixture::TailBytes(tail));
+        ExpectAsTheDll(edge, ReadFile(edge));
+    }
 
     struct Large {
         const char* name;
         std::uint16_t width, height;
     };
-    const Large large[] = {{"ROW.ECG", 8192, 16385}, {"ODD.ECG", 8189, 16385}, {"HUGE.ECG", 65535, 65535}};
+    const Large large[] = {{"ROW.ECG", 8192, 4097}, {"COLUMN.ECG", 8193, 4096}, {"WIDE.ECG", 65535, 513},
+                           {"HUGE.ECG", 65535, 65535}};
     for (const Large& file : large) {
         const std::string path = Put(file.name, fixture::TailBytes({file.width, file.height}));
         const QtReading got = ReadFile(path);

@@ -89,8 +89,7 @@ std::string CompareWithTheDll(const std::string& path, const QImage& image, bool
     const ReferencePicture reference = DecodeLikeTheDll(path);
     const bool decoded = reference.status == DecodeStatus::Decoded;
     if (image.isNull()) {
-        const std::uint64_t bytes = ((std::uint64_t(reference.width) + 3u) & ~std::uint64_t{3}) *
-                                    std::uint64_t(reference.height);
+        const std::uint64_t bytes = std::uint64_t(reference.width) * std::uint64_t(reference.height) * 4u;
         if (!decoded || bytes == 0 || bytes > (std::uint64_t{128} << 20)) return "";
         return "Qt refused a picture the DLL decodes";
     }

@@ -33,7 +33,8 @@ QVector<QRgb> GreyRampColours();
 
 // Whether Qt's reading of `path` (a null image when Qt refused it) agrees
 // with the DLL's decode: "" when it does, else the first disagreement.
-// Qt may refuse what the DLL decodes only when a QImage cannot hold it (no
-// pixels, or beyond Qt's default 128 MB reader limit). `named`: the device
-// was the file itself, so its palette applies; otherwise the grey ramp.
+// Qt may refuse what the DLL decodes only when a QImage cannot hold it:
+// no pixels, or beyond Qt 6's default reader limit (128 MB at 4 bytes a
+// pixel). `named`: the device was the file itself, so its palette applies;
+// otherwise the grey ramp.
 std::string CompareWithTheDll(const std::string& path, const QImage& image, bool named);
