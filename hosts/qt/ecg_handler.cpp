@@ -31,15 +31,14 @@ bool EcgHandler::read(QImage* image) {
                  size.width(), size.height());
         return false;
     }
-    const QVector<QRgb> colours = PictureColours(source);
     QImage picture;
     if (!AllocateIndexedImage(size, picture)) {
-        qWarning("ecg: %s: %d x %d is too large for an image here", qUtf8Printable(DeviceName(source)),
-                 size.width(), size.height());
+        qWarning("ecg: %s: %d x %d is too large: beyond the image reader's memory limit",
+                 qUtf8Printable(DeviceName(source)), size.width(), size.height());
         return false;
     }
+    picture.setColorTable(PictureColours(source));
     ReadPixelRows(*source, picture);
-    picture.setColorTable(colours);
     *image = picture;
     return true;
 }
