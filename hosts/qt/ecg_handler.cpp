@@ -13,7 +13,7 @@ bool EcgHandler::canRead(QIODevice* device) { return PeekDeviceTail(device).kind
 bool EcgHandler::canRead() const {
     if (!canRead(device())) return false;
     // Qt asks this of a handler it made; the format says which handler it was.
-    const_cast<EcgHandler*>(this)->setFormat("ecg");
+    setFormat("ecg");
     return true;
 }
 
