@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""find_picture.py SCREEN PICTURE: finds PICTURE, exactly and whole, in SCREEN.
+
+Both are image files ImageMagick reads. Prints the top-left corner "X Y" of
+the first place where every pixel of PICTURE appears unchanged in SCREEN.
+Exit status: 0 found, 1 not found, 2 a file could not be read.
+"""
+import subprocess
+import sys
+
+
+def rgb(path):
+    """Width, height and the rows as RGB bytes, through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path + "[0]"], check=True,
+                          capture_output=True, text=True).stdout.split()
+    data = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True).stdout
+    width, height = int(size[0]), int(size[1])
+    if len(data) != width * height * 3:
+        raise ValueError(f"{path}: {len(data)} bytes for {width} x {height}")
+    return width, height, data
+
+
+def find(screen, picture):
+    sw, sh, sdata = screen
+    pw, ph, pdata = picture
+    srow, prow = sw * 3, pw * 3
+    first = pdata[:prow]
+    for y in range(sh - ph + 1):
+        line = sdata[y * srow:(y + 1) * srow]
+        start = line.find(first)
+        while start >= 0:
+            if start % 3 == 0 and start + prow <= srow and all(
+                    sdata[(y + r) * srow + start:(y + r) * srow + start + prow] == pdata[r * prow:(r + 1) * prow]
+                    for r in range(ph)):
+                return start // 3, y
+            start = line.find(first, start + 1)
+    return None
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        screen, picture = rgb(sys.argv[1]), rgb(sys.argv[2])
+    except (subprocess.CalledProcessError, ValueError, IndexError) as error:
+        print(f"find_picture.py: {error}", file=sys.stderr)
+        return 2
+    where = find(screen, picture)
+    if where is None:
+        return 1
+    print(*where)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
