@@ -11,7 +11,7 @@
 #include <map>
 
 #include "eel/palette.h"
-#include "eel_fixture.h"
+#include "fixture_gtest.h"
 #include "host/bitmap_block.h"
 #include "host/plugin_texts.h"
 

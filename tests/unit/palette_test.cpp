@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "eel/palette_path.h"
-#include "eel_fixture.h"
+#include "fixture_gtest.h"
 
 namespace {
 
