@@ -1,0 +1,154 @@
+// The one check of a decoded bitmap block, shared by the unit tests, the
+// DLL tests and the decode fuzzer. It compares the block with what the
+// picture's own bytes say, read by the independent model of the format
+// (eel_model.h), and with the colour table the caller expects:
+//   the block's size, (width + 3) x height + 1068 bytes;
+//   the 40-byte header (bottom-up, 8 bits, uncompressed, the image size);
+//   the 256 colours; four zero bytes at 1064;
+//   the rows from 1068 on, the file's top row last, each holding the bytes
+//   the file delivers from row x width on (a short file's tail, then
+//   nothing), then zeros up to its multiple of 4;
+//   zeros from the end of the rows to the end of the block.
+// FirstDifference says the first thing that differs, in words, or returns
+// an empty string when the block agrees throughout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "eel/colour.h"
+#include "eel_fixture.h"
+#include "eel_model.h"
+
+namespace blockcheck {
+
+using fixture::Bytes;
+
+namespace detail {
+
+inline std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+inline std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+// Where the first non-zero byte of `count` bytes is, or `count`.
+inline std::uint64_t FirstNonZero(const std::uint8_t* bytes, std::uint64_t count) {
+    static const std::uint8_t kZeros[4096] = {};
+    std::uint64_t at = 0;
+    while (at < count) {
+        const std::size_t chunk = static_cast<std::size_t>(count - at < sizeof kZeros ? count - at : sizeof kZeros);
+        if (std::memcmp(bytes + at, kZeros, chunk) != 0) break;
+        at += chunk;
+    }
+    while (at < count && bytes[at] == 0) ++at;
+    return at;
+}
+
+inline std::string HeaderDifference(const std::uint8_t* block, const model::Tail& tail) {
+    const std::uint32_t stride = (std::uint32_t{tail.width} + 3u) / 4u * 4u;
+    const struct {
+        const char* name;
+        std::uint32_t expected;
+    } fields[10] = {
+        {"biSize", 40},
+        {"biWidth", tail.width},
+        {"biHeight (positive: bottom-up)", tail.height},
+        {"biPlanes and biBitCount", 1u | 8u << 16},
+        {"biCompression", 0},
+        {"biSizeImage", stride * tail.height},
+        {"biXPelsPerMeter", 0},
+        {"biYPelsPerMeter", 0},
+        {"biClrUsed", 0},
+        {"biClrImportant", 0},
+    };
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        const std::uint32_t actual = fixture::Le32(block + 4 * i);
+        if (actual != fields[i].expected)
+            return std::string("header field ") + fields[i].name + " (bytes " + Number(4 * i) + "-" +
+                   Number(4 * i + 3) + ") is " + Number(actual) + ", expected " + Number(fields[i].expected);
+    }
+    return "";
+}
+
+inline std::string Describe(const ColourEntry& entry) {
+    return "blue " + Hex(entry.blue) + " green " + Hex(entry.green) + " red " + Hex(entry.red) + " reserved " +
+           Hex(entry.zero);
+}
+
+inline std::string TableDifference(const std::uint8_t* block, const ColourTable& colours) {
+    if (std::memcmp(block + 40, &colours, sizeof colours) == 0) return "";
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        ColourEntry actual;
+        std::memcpy(&actual, block + 40 + 4 * i, sizeof actual);
+        const ColourEntry& expected = colours.entries[i];
+        if (std::memcmp(&actual, &expected, sizeof actual) != 0)
+            return "colour " + Number(i) + " (bytes " + Number(40 + 4 * i) + "-" + Number(43 + 4 * i) + ") is " +
+                   Describe(actual) + ", expected " + Describe(expected);
+    }
+    return "";
+}
+
+// File row y (top row first) lies in bitmap row height - 1 - y.
+inline std::string RowDifference(const std::uint8_t* block, const Bytes& picture, const model::Tail& tail,
+                                 std::uint32_t y) {
+    const std::uint32_t stride = (std::uint32_t{tail.width} + 3u) / 4u * 4u;
+    const std::uint64_t rowStart = 1068 + std::uint64_t{tail.height - 1u - y} * stride;
+    const std::uint8_t* row = block + rowStart;
+    const std::size_t delivered = model::DeliveredBytes(picture, tail.width, y);
+    const std::uint64_t fileStart = std::uint64_t{y} * tail.width;
+    // Only spelled out once something differs: the fuzzer checks millions of rows.
+    const auto where = [&] {
+        return "file row " + Number(y) + " (bitmap row " + Number(tail.height - 1u - y) + ", from block byte " +
+               Number(rowStart) + ")";
+    };
+    if (delivered > 0 && std::memcmp(row, picture.data() + fileStart, delivered) != 0) {
+        std::size_t x = 0;
+        while (row[x] == picture[fileStart + x]) ++x;
+        return where() + ", pixel " + Number(x) + " is " + Hex(row[x]) + ", expected " +
+               Hex(picture[fileStart + x]) + " (file byte " + Number(fileStart + x) + ")";
+    }
+    const std::uint64_t x = delivered + FirstNonZero(row + delivered, stride - delivered);
+    if (x == stride) return "";
+    if (x < tail.width)
+        return where() + ", pixel " + Number(x) + " is " + Hex(row[x]) + ", expected 0: the file of " +
+               Number(picture.size()) + " bytes ends before it";
+    return where() + ", padding byte " + Number(x) + " is " + Hex(row[x]) + ", expected 0";
+}
+
+}  // namespace detail
+
+inline std::string FirstDifference(const std::uint8_t* block, std::uint64_t blockSize, const Bytes& picture,
+                                   const ColourTable& colours) {
+    using namespace detail;
+    const model::Tail tail = model::ReadTail(picture);
+    if (tail.kind != model::Kind::Image) return "the picture's bytes are no ECG picture by their tail";
+    if (block == nullptr) return "there is no block";
+    const std::uint32_t stride = (std::uint32_t{tail.width} + 3u) / 4u * 4u;
+    const std::uint64_t expectedSize = (std::uint64_t{tail.width} + 3u) * tail.height + 1068u;
+    if (blockSize != expectedSize)
+        return "the block is " + Number(blockSize) + " bytes, expected " + Number(expectedSize) + " for " +
+               Number(tail.width) + " x " + Number(tail.height);
+
+    std::string difference = HeaderDifference(block, tail);
+    if (difference.empty()) difference = TableDifference(block, colours);
+    if (!difference.empty()) return difference;
+    if (fixture::Le32(block + 1064) != 0)
+        return "the four bytes at 1064, before the rows, are " + Hex(fixture::Le32(block + 1064)) + ", expected 0";
+    for (std::uint32_t y = 0; y < tail.height; ++y) {
+        difference = RowDifference(block, picture, tail, y);
+        if (!difference.empty()) return difference;
+    }
+    const std::uint64_t rowsEnd = 1068 + std::uint64_t{stride} * tail.height;
+    const std::uint64_t past = rowsEnd + FirstNonZero(block + rowsEnd, blockSize - rowsEnd);
+    if (past != blockSize)
+        return "block byte " + Number(past) + ", past the last row (which ends at " + Number(rowsEnd) + "), is " +
+               Hex(block[past]) + ", expected 0";
+    return "";
+}
+
+}  // namespace blockcheck
