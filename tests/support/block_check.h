@@ -106,11 +106,13 @@ inline std::string RowDifference(const std::uint8_t* block, const Bytes& picture
         return "file row " + Number(y) + " (bitmap row " + Number(tail.height - 1u - y) + ", from block byte " +
                Number(rowStart) + ")";
     };
-    if (delivered > 0 && std::memcmp(row, picture.data() + fileStart, delivered) != 0) {
+    // Bytes delivered lie inside the file, so their offset fits a size_t.
+    const std::uint8_t* expected = delivered > 0 ? picture.data() + static_cast<std::size_t>(fileStart) : nullptr;
+    if (delivered > 0 && std::memcmp(row, expected, delivered) != 0) {
         std::size_t x = 0;
-        while (row[x] == picture[fileStart + x]) ++x;
-        return where() + ", pixel " + Number(x) + " is " + Hex(row[x]) + ", expected " +
-               Hex(picture[fileStart + x]) + " (file byte " + Number(fileStart + x) + ")";
+        while (row[x] == expected[x]) ++x;
+        return where() + ", pixel " + Number(x) + " is " + Hex(row[x]) + ", expected " + Hex(expected[x]) +
+               " (file byte " + Number(fileStart + x) + ")";
     }
     const std::uint64_t x = delivered + FirstNonZero(row + delivered, stride - delivered);
     if (x == stride) return "";
