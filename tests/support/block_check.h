@@ -36,16 +36,13 @@ inline std::string Hex(std::uint32_t value) {
 
 inline std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-// Where the first non-zero byte of `count` bytes is, or `count`.
+// Where the first non-zero byte of `count` bytes is, or `count`. One pass:
+// all bytes are zero when the first is and each equals the next.
 inline std::uint64_t FirstNonZero(const std::uint8_t* bytes, std::uint64_t count) {
-    static const std::uint8_t kZeros[4096] = {};
+    if (count == 0) return 0;
+    if (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, static_cast<std::size_t>(count - 1)) == 0) return count;
     std::uint64_t at = 0;
-    while (at < count) {
-        const std::size_t chunk = static_cast<std::size_t>(count - at < sizeof kZeros ? count - at : sizeof kZeros);
-        if (std::memcmp(bytes + at, kZeros, chunk) != 0) break;
-        at += chunk;
-    }
-    while (at < count && bytes[at] == 0) ++at;
+    while (bytes[at] == 0) ++at;
     return at;
 }
 
@@ -122,6 +119,13 @@ inline std::string RowDifference(const std::uint8_t* block, const Bytes& picture
     return where() + ", padding byte " + Number(x) + " is " + Hex(row[x]) + ", expected 0";
 }
 
+// How many file rows, from the top, get at least one byte of the file.
+inline std::uint32_t RowsWithBytes(const Bytes& picture, const model::Tail& tail) {
+    if (tail.width == 0) return 0;
+    const std::uint64_t rows = (std::uint64_t{picture.size()} + tail.width - 1) / tail.width;
+    return rows < tail.height ? static_cast<std::uint32_t>(rows) : tail.height;
+}
+
 }  // namespace detail
 
 inline std::string FirstDifference(const std::uint8_t* block, std::uint64_t blockSize, const Bytes& picture,
@@ -141,10 +145,17 @@ inline std::string FirstDifference(const std::uint8_t* block, std::uint64_t bloc
     if (!difference.empty()) return difference;
     if (fixture::Le32(block + 1064) != 0)
         return "the four bytes at 1064, before the rows, are " + Hex(fixture::Le32(block + 1064)) + ", expected 0";
-    for (std::uint32_t y = 0; y < tail.height; ++y) {
+    // File rows past the end of the file get nothing: they are the bitmap's
+    // lowest rows, one stretch of zeros from 1068 on.
+    const std::uint32_t rowsWithBytes = RowsWithBytes(picture, tail);
+    for (std::uint32_t y = 0; y < rowsWithBytes; ++y) {
         difference = RowDifference(block, picture, tail, y);
         if (!difference.empty()) return difference;
     }
+    const std::uint64_t emptyRowsEnd = 1068 + std::uint64_t{stride} * (tail.height - rowsWithBytes);
+    const std::uint64_t nonZero = 1068 + FirstNonZero(block + 1068, emptyRowsEnd - 1068);
+    if (nonZero != emptyRowsEnd)
+        return RowDifference(block, picture, tail, tail.height - 1u - static_cast<std::uint32_t>((nonZero - 1068) / stride));
     const std::uint64_t rowsEnd = 1068 + std::uint64_t{stride} * tail.height;
     const std::uint64_t past = rowsEnd + FirstNonZero(block + rowsEnd, blockSize - rowsEnd);
     if (past != blockSize)

@@ -80,6 +80,16 @@ inline std::optional<ColourTable> PaletteOf(const Bytes& file) {
     return table;
 }
 
+// The table a picture's decode colours it with: its companion's when that
+// is usable, else default.epl's, else black. Null: no such file.
+inline ColourTable ColoursOf(const Bytes* companion, const Bytes* fallback) {
+    if (companion != nullptr)
+        if (auto table = PaletteOf(*companion)) return *table;
+    if (fallback != nullptr)
+        if (auto table = PaletteOf(*fallback)) return *table;
+    return ColourTable{};
+}
+
 // The table a list of colour words gives: those words, then black.
 inline ColourTable TableOfWords(const std::vector<std::uint16_t>& words) {
     ColourTable table{};
