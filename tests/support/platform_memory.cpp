@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdio_ext.h>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,31 @@ std::vector<std::uint8_t>& BytesOf(const std::string& name) {
 int g_openStreams = 0;
 std::vector<std::string> g_openedNames;
 
+// Stdio buffers of our own for the streams: glibc would allocate one per
+// stream, and an unbuffered stream reads byte by byte. A decode has one
+// or two streams open at a time; past the pool, glibc's own are used.
+struct StreamBuffer {
+    std::FILE* user = nullptr;
+    char bytes[16384];
+};
+StreamBuffer g_buffers[8];
+
+void GiveBuffer(std::FILE* stream) {
+    // One thread reads each stream: the lock per read would only cost time.
+    __fsetlocking(stream, FSETLOCKING_BYCALLER);
+    for (StreamBuffer& buffer : g_buffers) {
+        if (buffer.user != nullptr) continue;
+        buffer.user = stream;
+        std::setvbuf(stream, buffer.bytes, _IOFBF, sizeof buffer.bytes);
+        return;
+    }
+}
+
+void TakeBufferBack(std::FILE* stream) {
+    for (StreamBuffer& buffer : g_buffers)
+        if (buffer.user == stream) buffer.user = nullptr;
+}
+
 // An empty vector may hold no buffer at all; glibc serves a zero-length
 // one as an empty file.
 std::FILE* OpenBytes(std::vector<std::uint8_t>& bytes) {
@@ -82,15 +108,14 @@ OpenedFile OpenNamedFile(const char* name) {
     if (found == nullptr) return {nullptr, ENOENT};
     std::FILE* stream = OpenBytes(found->bytes);
     if (stream == nullptr) return {nullptr, errno};
-    // The bytes are in memory already: a stdio buffer would only be one
-    // more allocation, and a copy, per stream.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
+    GiveBuffer(stream);
     ++g_openStreams;
     return {stream, 0};
 }
 
 void CloseNamedFile(std::FILE* stream) {
     --g_openStreams;
+    TakeBufferBack(stream);  // free again once fclose returns
     std::fclose(stream);
 }
 
