@@ -1,8 +1,8 @@
 // Builds EEL pictures, EEL palettes and raw palettes from a readable recipe
 // and writes them into a temporary folder of the test's own, for the native
-// tests, the Windows test host and the fuzzers alike. A fixture that cannot
-// be made (no temporary folder, a write that fails) is reported through
-// ReportFailure: every check after it would lie.
+// tests, the Windows test host and the fuzzers' seed generator alike. A
+// fixture that cannot be made (no temporary folder, a write or read that
+// fails) is reported through ReportFailure: every check after it would lie.
 #pragma once
 
 #include <cerrno>
