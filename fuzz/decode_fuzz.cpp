@@ -1,17 +1,28 @@
 // The whole decode of a picture with its companion palette, as the library
-// runs it, over blocks from calloc. Blocks over kMaxBlock are refused, as a
-// host out of memory would, so no input can allocate without bound. On
-// every failure no block may be left; on success exactly the three blocks
-// exist and hold what the files say, byte for byte. No file stays open.
-#include <algorithm>
+// runs it, over files served from memory (platform_memory). Blocks over
+// kMaxBlock are refused, as a host out of memory would, so no input can
+// allocate without bound. On every failure no block may be left; on
+// success exactly the three blocks exist and hold what the files say, byte
+// for byte (block_check.h). No stream stays open.
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
+#include "block_check.h"
 #include "decode_input.h"
 #include "eel_model.h"
+#include "fuzz_check.h"
 #include "host/decode.h"
-#include "input_files.h"
+#include "memory_files.h"
 
 namespace {
 
@@ -19,23 +30,76 @@ using fixture::Bytes;
 
 constexpr std::uint32_t kMaxBlock = 2u << 20;  // up to a 1446 x 1446 picture
 
-// The platform: tracks every live block and can refuse the n-th request.
+// The bitmap block comes from one buffer kept for the whole run: a fresh
+// calloc of up to 2 MiB per input costs more in page faults than the
+// decode itself. The block lies at the buffer's end, so AddressSanitizer
+// sees a write past it as past a heap buffer; the rest of the buffer stays
+// poisoned, so a write before the block (past ASan's 8-byte granule), or
+// into it once released, is seen too. A released block is zeroed again
+// for the next one.
+class BlockBuffer {
+public:
+    static BlockBuffer& Get() {
+        static BlockBuffer buffer;
+        return buffer;
+    }
+    std::uint8_t* Take(std::uint32_t bytes) {
+        FUZZ_CHECK(taken_ == nullptr);
+        taken_ = buffer_ + (kMaxBlock - bytes);
+        ASAN_UNPOISON_MEMORY_REGION(taken_, bytes);
+        return taken_;
+    }
+    bool Owns(const void* block) const { return block != nullptr && block == taken_; }
+    void Give(std::uint32_t bytes) {
+        std::memset(taken_, 0, bytes);
+        ASAN_POISON_MEMORY_REGION(taken_, bytes);
+        taken_ = nullptr;
+    }
+
+private:
+    BlockBuffer() : buffer_(static_cast<std::uint8_t*>(std::calloc(kMaxBlock, 1))) {
+        FUZZ_CHECK(buffer_ != nullptr);
+        ASAN_POISON_MEMORY_REGION(buffer_, kMaxBlock);
+    }
+    std::uint8_t* const buffer_;
+    std::uint8_t* taken_ = nullptr;
+};
+
+// The platform: tracks the live blocks (a decode holds at most three) and
+// can refuse the n-th request. The two tables are small callocs; anything
+// larger is the bitmap block.
 struct Blocks {
-    static inline std::map<void*, std::uint32_t> live;
+    struct Live {
+        void* block;
+        std::uint32_t bytes;
+    };
+    static constexpr std::uint32_t kLargestTable = 64;
+    static inline Live live[3] = {};
+    static inline unsigned liveCount = 0;
     static inline unsigned requests = 0;
     static inline unsigned failing = 0;  // 1-based; 0 fails none
 
     static void* Allocate(std::uint32_t bytes) {
         ++requests;
         if (requests == failing || bytes > kMaxBlock) return nullptr;
-        void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+        FUZZ_CHECK(liveCount < 3);
+        void* block = bytes <= kLargestTable ? std::calloc(bytes == 0 ? 1 : bytes, 1) : BlockBuffer::Get().Take(bytes);
         FUZZ_CHECK(block != nullptr);
-        live[block] = bytes;
+        live[liveCount++] = {block, bytes};
         return block;
     }
     static void Release(void* block) {
-        FUZZ_CHECK(live.erase(block) == 1);
-        std::free(block);
+        Live* found = Find(block);
+        FUZZ_CHECK(found != nullptr);
+        if (BlockBuffer::Get().Owns(block)) BlockBuffer::Get().Give(found->bytes);
+        else std::free(block);
+        *found = live[--liveCount];
+    }
+    // The live block at `block`, or nullptr.
+    static Live* Find(const void* block) {
+        for (unsigned i = 0; i < liveCount; ++i)
+            if (live[i].block == block) return &live[i];
+        return nullptr;
     }
     [[noreturn]] static void Show(const char*) {
         fuzzcheck::Fail(__FILE__, __LINE__, "a 28-byte record brought up the message");
@@ -43,80 +107,41 @@ struct Blocks {
     static constexpr DecodePlatform kPlatform = {Allocate, Release, Show, kMaxBlock};
 };
 
-// The files of the input, and the table the decode should colour them with.
-ColourTable PlaceFiles(const decodeinput::Input& input) {
-    std::optional<Bytes> companion, fallback;
-    if (input.placement == decodeinput::Companion) companion = input.palette;
-    if (input.placement == decodeinput::DefaultOnly) fallback = input.palette;
-    if (input.placement == decodeinput::PictureAsCompanion) {
-        companion = input.picture;
-        fallback = input.palette;
+// Each placement has a folder of its own holding exactly its files, so no
+// file is ever removed between inputs: a name put once keeps its buffer.
+const char* PictureName(decodeinput::Placement placement) {
+    switch (placement) {
+        case decodeinput::NoPalette: return "none/PIC.ECG";
+        case decodeinput::Companion: return "comp/PIC.ECG";
+        case decodeinput::DefaultOnly: return "dflt/PIC.ECG";
+        case decodeinput::PictureAsCompanion: break;
     }
-    fuzzinput::Store("PIC.ECG", input.picture);
-    if (companion) fuzzinput::Store("PIC.EPL", *companion); else fuzzinput::Remove("PIC.EPL");
-    if (fallback) fuzzinput::Store("default.epl", *fallback); else fuzzinput::Remove("default.epl");
-
-    if (companion)
-        if (auto table = model::PaletteOf(*companion)) return *table;
-    if (fallback)
-        if (auto table = model::PaletteOf(*fallback)) return *table;
-    return ColourTable{};
+    return "both/PIC.ECG";
 }
 
-using fixture::Le32;
-
-void CheckInfoHeader(const std::uint8_t* block, const model::Tail& tail, std::uint32_t stride) {
-    FUZZ_CHECK(Le32(block) == 40);
-    FUZZ_CHECK(Le32(block + 4) == tail.width && Le32(block + 8) == tail.height);
-    FUZZ_CHECK(Le32(block + 12) == (8u << 16 | 1u));  // one plane, 8 bits
-    FUZZ_CHECK(Le32(block + 16) == 0);                // BI_RGB
-    FUZZ_CHECK(Le32(block + 20) == stride * tail.height);
-    for (std::uint32_t at = 24; at < 40; at += 4) FUZZ_CHECK(Le32(block + at) == 0);
-    FUZZ_CHECK(Le32(block + 1064) == 0);
+// Puts the files of the input in the picture's folder.
+void PlaceFiles(const decodeinput::Input& input, const std::string& picture) {
+    const decodeinput::Palettes palettes = decodeinput::PalettesOf(input);
+    const std::string folder = picture.substr(0, picture.rfind('/') + 1);
+    memoryfiles::Put(picture, input.picture.data(), input.picture.size());
+    if (palettes.companion) memoryfiles::Put(folder + "PIC.EPL", palettes.companion->data(), palettes.companion->size());
+    if (palettes.fallback) memoryfiles::Put(folder + "default.epl", palettes.fallback->data(), palettes.fallback->size());
 }
 
-bool AllZero(const std::uint8_t* bytes, std::uint64_t count) {
-    static const std::uint8_t kZeros[4096] = {};
-    for (std::uint64_t at = 0; at < count; at += sizeof kZeros) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count - at, sizeof kZeros));
-        if (std::memcmp(bytes + at, kZeros, chunk) != 0) return false;
-    }
-    return true;
-}
-
-// Row y of the file (top first) is bitmap row height - 1 - y and holds the
-// file's bytes from y * width on, as far as the file goes; the rest of the
-// row, its padding, and whatever lies past the last row stays zero.
-void CheckPixels(const std::uint8_t* block, std::uint64_t blockSize, const Bytes& picture,
-                 const model::Tail& tail, std::uint32_t stride) {
-    const std::uint8_t* pixels = block + 1068;
-    for (std::uint32_t y = 0; y < tail.height; ++y) {
-        const std::uint8_t* row = pixels + std::size_t{tail.height - 1u - y} * stride;
-        const std::size_t delivered = model::DeliveredBytes(picture, tail.width, y);
-        if (delivered > 0) {
-            const std::uint8_t* expected = picture.data() + std::size_t{y} * tail.width;
-            FUZZ_CHECK(std::memcmp(row, expected, delivered) == 0);
-        }
-        FUZZ_CHECK(AllZero(row + delivered, stride - delivered));
-    }
-    const std::uint64_t rowsEnd = 1068 + std::uint64_t{stride} * tail.height;
-    FUZZ_CHECK(AllZero(block + rowsEnd, blockSize - rowsEnd));
-}
-
-void CheckBitmap(const DecodeRecord& record, const Bytes& picture, const model::Tail& tail,
-                 const ColourTable& colours) {
-    const std::uint64_t blockSize = (std::uint64_t{tail.width} + 3) * tail.height + 1068;
-    const std::uint32_t stride = (std::uint32_t{tail.width} + 3u) / 4u * 4u;
-    FUZZ_CHECK(Blocks::live.size() == 3);
-    FUZZ_CHECK(Blocks::live.count(record.headerTable) && Blocks::live.count(record.bitsTable));
-    const auto* block = static_cast<const std::uint8_t*>(record.headerTable[0]);
-    FUZZ_CHECK(Blocks::live.count(record.headerTable[0]) && Blocks::live[record.headerTable[0]] == blockSize);
-    FUZZ_CHECK(record.bitsTable[0] == block + 1068);
+void CheckBitmap(const DecodeRecord& record, const Bytes& picture, const ColourTable& colours) {
+    FUZZ_CHECK(Blocks::liveCount == 3);
+    const Blocks::Live* headerTable = Blocks::Find(record.headerTable);
+    const Blocks::Live* bitsTable = Blocks::Find(record.bitsTable);
+    FUZZ_CHECK(headerTable != nullptr && headerTable->bytes == sizeof(void*));
+    FUZZ_CHECK(bitsTable != nullptr && bitsTable->bytes == sizeof(void*));
+    const Blocks::Live* block = Blocks::Find(record.headerTable[0]);
+    FUZZ_CHECK(block != nullptr);
+    const auto* bytes = static_cast<const std::uint8_t*>(block->block);
+    FUZZ_CHECK(record.bitsTable[0] == bytes + 1068);
     FUZZ_CHECK(record.imageCode == 48 && record.imageCount == 1);
     FUZZ_CHECK(record.reservedA == 0 && record.reservedB == 0);
-    CheckInfoHeader(block, tail, stride);
-    FUZZ_CHECK(model::SameTable(*reinterpret_cast<const ColourTable*>(block + 40), colours));
-    CheckPixels(block, blockSize, picture, tail, stride);
+    const std::string difference = blockcheck::FirstDifference(bytes, block->bytes, picture, colours);
+    if (!difference.empty()) fuzzcheck::Fail(__FILE__, __LINE__, difference.c_str());
 }
 
 DecodeStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation) {
@@ -133,26 +158,28 @@ DecodeStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const decodeinput::Input input = decodeinput::Parse(data, size);
-    const ColourTable colours = PlaceFiles(input);
+    const std::string picture = PictureName(input.placement);
+    PlaceFiles(input, picture);
+    const decodeinput::Palettes palettes = decodeinput::PalettesOf(input);
+    const ColourTable colours = model::ColoursOf(palettes.companion, palettes.fallback);
     const model::Tail tail = model::ReadTail(input.picture);
     Blocks::requests = 0;
     Blocks::failing = input.failingAllocation;
 
-    const int freeDescriptor = fuzzinput::LowestFreeDescriptor();
-
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
-    const DecodeStatus result =
-        DecodeEcgFile(fuzzinput::PathOf("PIC.ECG").c_str(), record, Blocks::kPlatform).status;
+    const DecodeStatus result = DecodeEcgFile(picture.c_str(), record, Blocks::kPlatform).status;
+    // Within this run, so that libFuzzer sees its memory come back.
+    memoryfiles::ForgetOpenedNames();
 
-    FUZZ_CHECK(fuzzinput::LowestFreeDescriptor() == freeDescriptor);
+    FUZZ_CHECK(memoryfiles::OpenStreams() == 0);
     FUZZ_CHECK(result == ExpectedStatus(tail, input.failingAllocation));
     if (result == DecodeStatus::NotEcg) FUZZ_CHECK(Blocks::requests == 0);
     if (result != DecodeStatus::Decoded) {
-        FUZZ_CHECK(Blocks::live.empty());
+        FUZZ_CHECK(Blocks::liveCount == 0);
         return 0;
     }
-    CheckBitmap(record, input.picture, tail, colours);
+    CheckBitmap(record, input.picture, colours);
     Blocks::Release(record.headerTable[0]);
     Blocks::Release(record.bitsTable);
     Blocks::Release(record.headerTable);

@@ -42,6 +42,22 @@ inline Input Parse(const std::uint8_t* data, std::size_t size) {
     return input;
 }
 
+// The palette files an input places beside its picture; null for none.
+struct Palettes {
+    const Bytes* companion;  // PIC.EPL
+    const Bytes* fallback;   // default.epl
+};
+
+inline Palettes PalettesOf(const Input& input) {
+    switch (input.placement) {
+        case NoPalette: break;
+        case Companion: return {&input.palette, nullptr};
+        case DefaultOnly: return {nullptr, &input.palette};
+        case PictureAsCompanion: return {&input.picture, &input.palette};
+    }
+    return {nullptr, nullptr};
+}
+
 inline Bytes Join(const Input& input) {
     const std::size_t length = input.palette.size() < 0xFFFF ? input.palette.size() : 0xFFFF;
     Bytes bytes;

@@ -1,8 +1,14 @@
 // Writes the seed corpus of every fuzz target, made from the fixture
 // recipes: valid pictures and palettes, each tail variant, raw palettes,
-// and truncations at the lengths where the tail and the data meet.
-//   fuzz_seeds FOLDER   writes FOLDER/{probe,palette,decode,path}/...
-// Exits 0 on success, 1 on a usage error, 2 when a file cannot be written.
+// and truncations at the lengths where the tail and the data meet. Also
+// writes, once, the kept inputs on the edges of the formats that
+// fuzz/crashers holds, and checks that those still hold these bytes.
+//   fuzz_seeds FOLDER                    writes FOLDER/{probe,palette,decode,path}/...
+//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path}/...
+//   fuzz_seeds --check-crashers FOLDER   compares them with FOLDER's files
+// Exits 0 on success, 1 on a usage error or a kept input that differs or
+// is missing, 2 when a file cannot be written.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +16,7 @@
 #include <string>
 
 #include "decode_input.h"
-#include "input_files.h"
+#include "eel_fixture.h"
 
 namespace {
 
@@ -125,8 +131,10 @@ Corpus DecodeInputs() {
 // Capacity (two bytes: low eight bits, then bit 0) and the lead-byte choice
 // (bit 1 of the second byte) before the path.
 Bytes PathInput(std::size_t capacity, bool cp932, const std::string& path) {
-    Bytes bytes = {static_cast<std::uint8_t>(capacity), static_cast<std::uint8_t>((capacity >> 8 & 1u) | (cp932 ? 2u : 0u))};
-    bytes.insert(bytes.end(), path.begin(), path.end());
+    Bytes bytes(2 + path.size());
+    bytes[0] = static_cast<std::uint8_t>(capacity);
+    bytes[1] = static_cast<std::uint8_t>((capacity >> 8 & 1u) | (cp932 ? 2u : 0u));
+    std::copy(path.begin(), path.end(), bytes.begin() + 2);
     return bytes;
 }
 
@@ -155,26 +163,112 @@ Corpus PathInputs() {
     return c;
 }
 
+// A palette announcing 33025 x 65026 entries: two bytes each make 2^32 + 4,
+// so a count taken in 32 bits would read two words and leave the rest black.
+Bytes WrappingPalette() { return fixture::EelPalette(33025, 65026, fixture::Words(256, 3)); }
+
+// The last 31 bytes of a picture's tail: 16 bytes from the end still read
+// "EEL .ECG", but there is no whole tail.
+Bytes ShorterThanTail() { return Suffix(fixture::TailBytes({4, 4}), 31); }
+
+// The kept inputs as files, for the probe and palette targets and for the
+// DLL as a picture, a companion and default.epl.
+Corpus CrasherFiles() {
+    Corpus c;
+    c["picture-65535x65535-tail-only"] = fixture::TailBytes({65535, 65535});
+    c["palette-byte-count-wraps-32-bits"] = WrappingPalette();
+    c["shorter-than-the-tail"] = ShorterThanTail();
+    c["picture-16x4-tail-only"] = fixture::TailBytes({16, 4});
+    return c;
+}
+
+// The same edges as whole decodes.
+Corpus CrasherDecodeInputs() {
+    using namespace decodeinput;
+    const Bytes palette = fixture::EelPalette(16, 16, fixture::Words(256));
+    const Bytes picture = fixture::Picture(5, 3);
+    Corpus c;
+    c["picture-65535x65535-tail-only"] = Decode(Companion, palette, fixture::TailBytes({65535, 65535}));
+    c["companion-byte-count-wraps-32-bits"] = Decode(Companion, WrappingPalette(), picture);
+    c["default-byte-count-wraps-32-bits"] = Decode(DefaultOnly, WrappingPalette(), picture);
+    c["picture-shorter-than-the-tail"] = Decode(Companion, palette, ShorterThanTail());
+    c["companion-shorter-than-the-tail"] = Decode(Companion, ShorterThanTail(), picture);
+    c["picture-16x4-tail-only"] = Decode(Companion, palette, fixture::TailBytes({16, 4}));
+    return c;
+}
+
+// Names whose double-byte character ends in 0x5C, the byte of '\'.
+Corpus CrasherPaths() {
+    Corpus c;
+    c["cp932-name-ends-in-5c"] = PathInput(260, true, "C:\\PICS\\\x95\x5C.ECG");
+    c["cp932-name-ends-in-5c-default-just-fits"] = PathInput(20, true, "C:\\PICS\\\x95\x5C.ECG");
+    c["cp932-folder-ends-in-5c"] = PathInput(260, true, "C:\\\x95\x5C\\CAT.ECG");
+    c["posix-name-ends-in-5c"] = PathInput(260, false, "/pics/\x95\x5C.ECG");
+    return c;
+}
+
 bool WriteCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (const auto& [name, bytes] : corpus) {
         const std::string path = (folder / name).string();
-        if (!fuzzinput::WriteBytes(path, bytes.data(), bytes.size())) {
-            std::fprintf(stderr, "fuzz_seeds: %s: cannot write\n", path.c_str());
+        if (const int failure = fixture::TryWriteFile(path, bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "fuzz_seeds: %s: cannot write: %s\n", path.c_str(), std::strerror(failure));
             return false;
         }
     }
     return true;
 }
 
+// Whether every kept input of `corpus` is in `folder` with these bytes.
+bool SameCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
+    bool same = true;
+    for (const auto& [name, bytes] : corpus) {
+        const std::string path = (folder / name).string();
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        Bytes found;
+        if (file != nullptr) {
+            int c;
+            while ((c = std::fgetc(file)) != EOF) found.push_back(static_cast<std::uint8_t>(c));
+            std::fclose(file);
+        }
+        if (file == nullptr || found != bytes) {
+            std::fprintf(stderr, "fuzz_seeds: %s: %s\n", path.c_str(),
+                         file == nullptr ? "missing" : "holds other bytes than its generator writes");
+            same = false;
+        }
+    }
+    return same;
+}
+
+int Usage(FILE* to, int status) {
+    std::fprintf(to,
+                 "usage: fuzz_seeds FOLDER\n"
+                 "       fuzz_seeds --crashers FOLDER | --check-crashers FOLDER\n"
+                 "Writes the seed corpus of each fuzz target into FOLDER/<target>, or the\n"
+                 "kept edge inputs into FOLDER/{files,decode,path}, or checks those.\n");
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::printf("usage: fuzz_seeds FOLDER\nWrites the seed corpus of each fuzz target into FOLDER/<target>.\n");
-        return argc == 2 ? 0 : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(stdout, 0);
+    if (argc == 3 && std::strcmp(argv[1], "--crashers") == 0) {
+        const std::filesystem::path root = argv[2];
+        const bool written = WriteCorpus(root / "files", CrasherFiles()) &&
+                             WriteCorpus(root / "decode", CrasherDecodeInputs()) &&
+                             WriteCorpus(root / "path", CrasherPaths());
+        return written ? 0 : 2;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--check-crashers") == 0) {
+        const std::filesystem::path root = argv[2];
+        const bool files = SameCorpus(root / "files", CrasherFiles());
+        const bool decode = SameCorpus(root / "decode", CrasherDecodeInputs());
+        const bool path = SameCorpus(root / "path", CrasherPaths());
+        return files && decode && path ? 0 : 1;
+    }
+    if (argc != 2 || argv[1][0] == '-') return Usage(stderr, 1);
     const std::filesystem::path root = argv[1];
     const Corpus files = Files();
     const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&

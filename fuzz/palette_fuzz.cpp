@@ -1,10 +1,12 @@
 // Any bytes as a palette file (EEL palette, raw dump, short or odd file):
 // LoadPalette either fills the whole table with the colours the bytes give
 // or, for a file it must not use, leaves the table exactly as it was; it
-// closes every file it opened.
+// closes every file it opened. The file is served from memory
+// (platform_memory).
 #include "eel/palette.h"
 #include "eel_model.h"
-#include "input_files.h"
+#include "fuzz_check.h"
+#include "memory_files.h"
 
 namespace {
 
@@ -19,15 +21,14 @@ ColourTable Sentinel() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fixture::Bytes file(data, data + size);
-    const std::string path = fuzzinput::Store("input.EPL", file);
+    memoryfiles::Put("input.EPL", data, size);
     const std::optional<ColourTable> expected = model::PaletteOf(file);
 
-    const int freeDescriptor = fuzzinput::LowestFreeDescriptor();
-
     ColourTable table = Sentinel();
-    const PaletteLoad result = LoadPalette(path.c_str(), table);
+    const PaletteLoad result = LoadPalette("input.EPL", table);
+    memoryfiles::ForgetOpenedNames();  // kept only to be asked for
 
-    FUZZ_CHECK(fuzzinput::LowestFreeDescriptor() == freeDescriptor);
+    FUZZ_CHECK(memoryfiles::OpenStreams() == 0);
     if (expected) {
         FUZZ_CHECK(result == PaletteLoaded);
         FUZZ_CHECK(model::SameTable(table, *expected));

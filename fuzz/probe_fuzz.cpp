@@ -2,12 +2,13 @@
 // tail says, takes the dimensions into the record that matches, leaves the
 // other records as they were and closes the file. The records are
 // module-wide by design, so each run compares them with their state just
-// before it.
+// before it. The file is served from memory (platform_memory).
 #include <cstring>
 
 #include "eel/probe.h"
 #include "eel_model.h"
-#include "input_files.h"
+#include "fuzz_check.h"
+#include "memory_files.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ ProbeResult Expected(model::Kind kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = fuzzinput::Store("input", data, size);
+    memoryfiles::Put("input", data, size);
     const EelHeader imageBefore = ProbedImageHeader();
     const EelHeader paletteBefore = ProbedPaletteHeader();
     const model::Tail tail = model::ReadTail(data, size);
-    const int freeDescriptor = fuzzinput::LowestFreeDescriptor();
 
-    const ProbeResult result = ProbeEelFile(path.c_str());
+    const ProbeResult result = ProbeEelFile("input");
+    memoryfiles::ForgetOpenedNames();  // kept only to be asked for
 
-    FUZZ_CHECK(fuzzinput::LowestFreeDescriptor() == freeDescriptor);
+    FUZZ_CHECK(memoryfiles::OpenStreams() == 0);
     FUZZ_CHECK(result == Expected(tail.kind));
     if (size >= 32) FUZZ_CHECK(SameBytes(&ProbedTrailer(), data + size - 16, 16));
     if (result == ProbeImage) FUZZ_CHECK(SameSize(ProbedImageHeader(), tail));

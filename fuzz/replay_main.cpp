@@ -3,7 +3,8 @@
 //   <target>_replay FILE|FOLDER...
 // Folders are walked recursively, in name order; notes (*.md) beside the
 // inputs are skipped. Exits 0 when every input passed, 1 on a usage error
-// or when no input was found; a failed check aborts with the input's name.
+// or when a file or folder named holds no input; a failed check aborts
+// with the input's name.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -57,14 +58,16 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
+        const std::size_t before = files.size();
         if (!Collect(argv[i], files)) {
             std::fprintf(stderr, "%s: %s: no such file or folder\n", argv[0], argv[i]);
             return 1;
         }
-    }
-    if (files.empty()) {
-        std::fprintf(stderr, "%s: no input found to replay\n", argv[0]);
-        return 1;
+        // A folder of kept inputs that lost them would otherwise pass unseen.
+        if (files.size() == before) {
+            std::fprintf(stderr, "%s: %s: no input found to replay\n", argv[0], argv[i]);
+            return 1;
+        }
     }
     for (const std::string& file : files) {
         std::vector<std::uint8_t> bytes;

@@ -38,6 +38,11 @@ protected:
         return table;
     }
 
+    // Whether the system can make a file this long a path names at all.
+    static bool TryWrite(const std::string& path, const Bytes& bytes) {
+        return fixture::TryWriteFile(path, bytes.data(), bytes.size()) == 0;
+    }
+
     // Through the wide API with the \\?\ prefix, which is not held to
     // MAX_PATH, so folders longer than the plug-in's buffer can be made.
     static void MakeFolder(const std::string& path) {
@@ -131,11 +136,10 @@ TEST_F(AnsiPathTest, LongPathsPassOverNamesThatDoNotFit) {
         const std::size_t padding = c.length - here.size() - tail.size();
         const std::string picture = here + "\\P" + std::string(padding, 'p') + c.extension;
         ASSERT_EQ(picture.size(), c.length);
-        fixture::WriteFile(picture, fixture::Picture(4, 4));
+        if (!TryWrite(picture, fixture::Picture(4, 4))) GTEST_SKIP() << "this system cannot make a path of " << c.length << " bytes";
         const std::string stem = picture.substr(0, picture.size() - std::strlen(c.extension));
         fixture::WriteFile(stem + ".EPL", fixture::EelPalette(16, 16, kCompanionWords));
         fixture::WriteFile(here + "\\default.epl", fixture::ColourWords(kDefaultWords));
-        if (fixture::ReadFile(picture).empty()) GTEST_SKIP() << "this system cannot make a path of " << c.length << " bytes";
 
         ASSERT_EQ(Decode(picture), 1);
         EXPECT_EQ(Source(), c.expected);
@@ -151,10 +155,9 @@ TEST_F(AnsiPathTest, PathWhereNothingFitsIsBlack) {
         MakeFolder(here);
     }
     const std::string picture = here + "\\CAT.ECG";
-    fixture::WriteFile(picture, fixture::Picture(4, 4));
+    if (!TryWrite(picture, fixture::Picture(4, 4))) GTEST_SKIP() << "this system cannot make a path that long";
     fixture::WriteFile(here + "\\CAT.EPL", fixture::EelPalette(16, 16, kCompanionWords));
     fixture::WriteFile(here + "\\default.epl", fixture::ColourWords(kDefaultWords));
-    if (fixture::ReadFile(picture).empty()) GTEST_SKIP() << "this system cannot make a path that long";
     ASSERT_EQ(Decode(picture), 1);
     EXPECT_EQ(Source(), Palette::None);
     EXPECT_EQ(plugin.log.opened.size(), 2u) << "only the picture, twice";

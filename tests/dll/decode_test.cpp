@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "block_check.h"
 #include "plugin_test.h"
 
 namespace {
@@ -7,9 +8,15 @@ namespace {
 using fixture::Bytes;
 
 using fixture::Le32;
-using fixture::Rgbquad;
 
-class DecodeTest : public PluginTest {};
+class DecodeTest : public PluginTest {
+protected:
+    // The first way the block handed over differs from what `picture` and
+    // `colours` say.
+    std::string BlockDifference(const Bytes& picture, const ColourTable& colours) const {
+        return blockcheck::FirstDifference(Block(), BlockSize(), picture, colours);
+    }
+};
 
 TEST_F(DecodeTest, LaysOutHeaderColoursAndBottomUpRows) {
     struct Case {
@@ -22,7 +29,8 @@ TEST_F(DecodeTest, LaysOutHeaderColoursAndBottomUpRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const std::string path = folder / "CARD.ECG";
-        fixture::WriteFile(path, fixture::Picture(c.width, c.height));
+        const Bytes picture = fixture::Picture(c.width, c.height);
+        fixture::WriteFile(path, picture);
         fixture::WriteFile(folder / "CARD.EPL", fixture::EelPalette(16, 16, words));
         ASSERT_EQ(Decode(path), 1);
 
@@ -40,14 +48,9 @@ TEST_F(DecodeTest, LaysOutHeaderColoursAndBottomUpRows) {
         const std::uint8_t* b = Block();
         const std::uint32_t header[10] = {40, c.width, c.height, 1u | 8u << 16, 0, c.stride * c.height, 0, 0, 0, 0};
         for (int i = 0; i < 10; ++i) EXPECT_EQ(Le32(b + 4 * i), header[i]) << "header dword " << i;
-        for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(Le32(b + 40 + 4 * i), Rgbquad(words[i])) << "colour " << i;
-        EXPECT_EQ(Le32(b + 1064), 0u);
-
-        for (std::uint32_t y = 0; y < c.height; ++y) {
-            const std::uint8_t* row = b + 1068 + (c.height - 1u - y) * c.stride;
-            for (std::uint32_t x = 0; x < c.stride; ++x)
-                ASSERT_EQ(row[x], x < c.width ? fixture::PixelAt(x, y) : 0) << "x " << x << " file row " << y;
-        }
+        // The colours, the zeros at 1064, every row and its padding, and
+        // nothing past the rows.
+        EXPECT_EQ(BlockDifference(picture, model::TableOfWords(words)), "");
     }
 }
 
@@ -85,16 +88,13 @@ TEST_F(DecodeTest, ColoursFromCompanionDefaultOrRawPalettes) {
         SCOPED_TRACE(c.what);
         fixture::TempFolder here;
         const std::string path = here / "CAT.ECG";
-        fixture::WriteFile(path, fixture::Picture(4, 2));
+        const Bytes picture = fixture::Picture(4, 2);
+        fixture::WriteFile(path, picture);
         if (!c.companionFile.empty()) fixture::WriteFile(here / "CAT.EPL", c.companionFile);
         if (!c.defaultFile.empty()) fixture::WriteFile(here / "default.epl", c.defaultFile);
         ASSERT_EQ(Decode(path), 1);
-        EXPECT_EQ(Le32(Block() + 4), 4u) << "the picture's own width";
-        EXPECT_EQ(Le32(Block() + 8), 2u) << "the picture's own height";
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            const std::uint32_t expected = i < c.expected.size() ? Rgbquad(c.expected[i]) : 0;
-            ASSERT_EQ(Le32(Block() + 40 + 4 * i), expected) << "colour " << i;
-        }
+        // The picture's own size in the header, not the palette's.
+        EXPECT_EQ(BlockDifference(picture, model::TableOfWords(c.expected)), "");
     }
 }
 
@@ -105,10 +105,7 @@ TEST_F(DecodeTest, ShortPictureKeepsIndexZeroWhereRowsAreMissing) {
     const Bytes file = fixture::Picture(4, 6, 2);
     fixture::WriteFile(path, file);
     ASSERT_EQ(Decode(path), 1);
-    for (std::size_t i = 0; i < 24; ++i) {
-        const std::uint8_t expected = i < file.size() ? file[i] : 0;
-        ASSERT_EQ(Block()[1068 + (5 - i / 4) * 4 + i % 4], expected) << "file byte " << i;
-    }
+    EXPECT_EQ(BlockDifference(file, ColourTable{}), "");
 }
 
 }  // namespace

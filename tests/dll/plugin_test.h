@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "eel_fixture.h"
+#include "fixture_gtest.h"
 #include "plugin_under_test.h"
 
 class PluginTest : public ::testing::Test {

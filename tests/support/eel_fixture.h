@@ -1,15 +1,37 @@
 // Builds EEL pictures, EEL palettes and raw palettes from a readable recipe
 // and writes them into a temporary folder of the test's own, for the native
-// tests and for the Windows test host alike.
+// tests, the Windows test host and the fuzzers' seed generator alike. A
+// fixture that cannot be made (no temporary folder, a write or read that
+// fails) is reported through ReportFailure: every check after it would lie.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fixture {
+
+// How a fixture that cannot be made fails the run. By default it prints
+// the reason and aborts, the only loud way a fuzzer or plain program has;
+// GoogleTest programs include fixture_gtest.h, which turns it into a
+// failure of the running test instead.
+using FailureReport = void (*)(const std::string& what);
+
+inline void PrintAndAbort(const std::string& what) {
+    std::fprintf(stderr, "fixture: %s\n", what.c_str());
+    std::abort();
+}
+
+inline FailureReport& ReportFailure() {
+    static FailureReport report = PrintAndAbort;
+    return report;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -100,39 +122,70 @@ inline std::uint32_t Le32(const std::uint8_t* at) {
            std::uint32_t{at[3]} << 24;
 }
 
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
+// Writes `size` bytes to `path`: 0 when all of them reached the file,
+// else the system's reason (an errno value). For callers that decide
+// themselves what a failure means.
+inline int TryWriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    if (file == nullptr) return errno != 0 ? errno : EIO;
+    errno = 0;
+    int error = size == 0 || std::fwrite(data, 1, size, file) == size ? 0 : (errno != 0 ? errno : EIO);
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+    if (const int error = TryWriteFile(path, bytes.data(), bytes.size()))
+        ReportFailure()("cannot write " + path + ": " + std::strerror(error));
 }
 
 inline Bytes ReadFile(const std::string& path) {
     Bytes bytes;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
+    if (file == nullptr) {
+        ReportFailure()("cannot open " + path + ": " + std::strerror(errno));
+        return bytes;
+    }
     std::uint8_t chunk[4096];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    if (std::ferror(file)) ReportFailure()("cannot read " + path + ": " + std::strerror(errno));
     std::fclose(file);
     return bytes;
 }
 
-// A fresh folder, removed with everything in it when the object goes.
+// A fresh folder, removed with everything in it when the object goes. When
+// none can be made, the failure is reported with the system's reason and
+// the path names a folder that does not exist, so that nothing is written
+// anywhere else.
 class TempFolder {
 public:
     TempFolder() {
         static unsigned serial = 0;
-        const auto base = std::filesystem::temp_directory_path();
-        for (;;) {
-            path_ = (base / ("eeltest-" + std::to_string(Stamp()) + "-" + std::to_string(serial++))).string();
-            std::error_code error;
-            if (std::filesystem::create_directory(path_, error)) break;
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) {
+            path_ = "eeltest-not-made";
+            ReportFailure()("no temporary folder: " + error.message());
+            return;
         }
+        // Another name only while the one tried exists already.
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            path_ = (base / ("eeltest-" + std::to_string(Stamp()) + "-" + std::to_string(serial++))).string();
+            if (std::filesystem::create_directory(path_, error)) {
+                made_ = true;
+                return;
+            }
+            if (error) break;
+        }
+        const std::string reason = error ? error.message() : std::to_string(kAttempts) + " names taken";
+        path_ = (base / "eeltest-not-made").string();
+        ReportFailure()("cannot make a temporary folder in " + base.string() + ": " + reason);
     }
     ~TempFolder() {
         std::error_code error;
-        std::filesystem::remove_all(path_, error);
+        if (made_) std::filesystem::remove_all(path_, error);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -152,7 +205,9 @@ private:
         return static_cast<unsigned long long>(
             std::filesystem::file_time_type::clock::now().time_since_epoch().count());
     }
+    static constexpr int kAttempts = 100;
     std::string path_;
+    bool made_ = false;
 };
 
 }  // namespace fixture

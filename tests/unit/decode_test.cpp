@@ -10,15 +10,15 @@
 #include <cstring>
 #include <map>
 
+#include "block_check.h"
 #include "eel/palette.h"
-#include "eel_fixture.h"
+#include "fixture_gtest.h"
 #include "host/bitmap_block.h"
 #include "host/plugin_texts.h"
 
 namespace {
 
 using fixture::Bytes;
-using fixture::Le32;
 
 // A platform that records every allocation, release and message, and can
 // make the n-th allocation fail.
@@ -71,6 +71,10 @@ protected:
         return report.status;
     }
     const std::uint8_t* Block() const { return static_cast<const std::uint8_t*>(record.headerTable[0]); }
+    // The first way the block differs from what `picture` and `colours` say.
+    std::string BlockDifference(const Bytes& picture, const ColourTable& colours) const {
+        return blockcheck::FirstDifference(Block(), FakePlatform::live[record.headerTable[0]], picture, colours);
+    }
 
     fixture::TempFolder folder;
     DecodeRecord record{};
@@ -80,15 +84,15 @@ protected:
 TEST_F(Decode, BuildsBottomUpBitmapWithPaddedRows) {
     struct Case {
         std::uint16_t width, height;
-        std::uint32_t stride;
-    } cases[] = {{512, 512, 512}, {5, 3, 8}, {1, 1, 4}, {4, 2, 4}, {7, 0, 8}, {0, 4, 0}};
+    } cases[] = {{512, 512}, {5, 3}, {1, 1}, {4, 2}, {3, 2}, {7, 0}, {0, 4}};
     const std::vector<std::uint16_t> words = fixture::Words(256);
     fixture::WriteFile(folder / "P.EPL", fixture::EelPalette(16, 16, words));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         FakePlatform::Reset();
         const std::string path = folder / "P.ECG";
-        fixture::WriteFile(path, fixture::Picture(c.width, c.height));
+        const Bytes picture = fixture::Picture(c.width, c.height);
+        fixture::WriteFile(path, picture);
         ASSERT_EQ(Run(path), DecodeStatus::Decoded);
 
         EXPECT_EQ(record.imageCode, 48u);
@@ -98,60 +102,34 @@ TEST_F(Decode, BuildsBottomUpBitmapWithPaddedRows) {
         ASSERT_EQ(FakePlatform::live.size(), 3u);
         EXPECT_EQ(FakePlatform::live[record.headerTable], sizeof(void*));
         EXPECT_EQ(FakePlatform::live[record.bitsTable], sizeof(void*));
-        const std::uint32_t blockSize = (c.width + 3u) * c.height + 1068u;
-        EXPECT_EQ(FakePlatform::live[record.headerTable[0]], blockSize);
         EXPECT_EQ(record.bitsTable[0], Block() + 1068);
-
-        const std::uint8_t* b = Block();
-        const std::uint8_t header[40] = {
-            40, 0, 0, 0,
-            static_cast<std::uint8_t>(c.width), static_cast<std::uint8_t>(c.width >> 8), 0, 0,
-            static_cast<std::uint8_t>(c.height), static_cast<std::uint8_t>(c.height >> 8), 0, 0,
-            1, 0, 8, 0, 0, 0, 0, 0};
-        EXPECT_EQ(0, std::memcmp(b, header, 20));
-        EXPECT_EQ(Le32(b + 20), c.stride * c.height);
-        for (int i = 24; i < 40; ++i) EXPECT_EQ(b[i], 0) << "header byte " << i;
-        for (int i = 0; i < 256; ++i) {
-            const ColourEntry e = ExpandColourWord(words[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(0, std::memcmp(b + 40 + 4 * i, &e, 4)) << "colour " << i;
-        }
-        EXPECT_EQ(Le32(b + 1064), 0u);
-
-        const std::uint8_t* pixels = b + 1068;
-        for (std::uint32_t y = 0; y < c.height; ++y) {
-            const std::uint8_t* row = pixels + (c.height - 1u - y) * c.stride;  // file row y
-            for (std::uint32_t x = 0; x < c.stride; ++x) {
-                const std::uint8_t expected = x < c.width ? fixture::PixelAt(x, y) : 0;
-                ASSERT_EQ(row[x], expected) << "x " << x << " y " << y;
-            }
-        }
+        EXPECT_EQ(BlockDifference(picture, model::TableOfWords(words)), "");
     }
 }
 
 TEST_F(Decode, ShortPictureLeavesMissingRowsAtIndexZero) {
     // 3 of 5 rows present: the tail's 32 bytes are then read as pixels too,
-    // and whatever is left stays zero.
-    const std::string path = folder / "S.ECG";
-    const Bytes file = fixture::Picture(4, 5, 3);
-    fixture::WriteFile(path, file);
-    ASSERT_EQ(Run(path), DecodeStatus::Decoded);
-    const std::uint8_t* pixels = Block() + 1068;
-    Bytes bottomUp(pixels, pixels + 20);
-    Bytes expected(20, 0);
-    for (std::size_t i = 0; i < file.size() && i < 20; ++i) expected[(4 - i / 4) * 4 + i % 4] = file[i];
-    EXPECT_EQ(bottomUp, expected);
+    // and whatever is left stays zero. One row short leaves the tail a row.
+    for (const long rows : {3L, 4L, 0L}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        FakePlatform::Reset();
+        const std::string path = folder / "S.ECG";
+        const Bytes picture = fixture::Picture(4, 5, rows);
+        fixture::WriteFile(path, picture);
+        ASSERT_EQ(Run(path), DecodeStatus::Decoded);
+        EXPECT_EQ(BlockDifference(picture, ColourTable{}), "");
+    }
 }
 
 TEST_F(Decode, BlackTableWithoutPaletteAndPaletteSizesFromTheRightFile) {
     const std::string path = folder / "CAT.ECG";
-    fixture::WriteFile(path, fixture::Picture(6, 3));
+    const Bytes picture = fixture::Picture(6, 3);
+    fixture::WriteFile(path, picture);
     // The companion is itself a picture: unusable, and its size must not
     // become the decoded picture's.
     fixture::WriteFile(folder / "CAT.EPL", fixture::Picture(100, 100));
     ASSERT_EQ(Run(path), DecodeStatus::Decoded);
-    EXPECT_EQ(Le32(Block() + 4), 6u);
-    EXPECT_EQ(Le32(Block() + 8), 3u);
-    for (int i = 40; i < 1068; ++i) ASSERT_EQ(Block()[i], 0) << "byte " << i;
+    EXPECT_EQ(BlockDifference(picture, ColourTable{}), "");
 }
 
 TEST_F(Decode, WrongRecordSizeShowsTheMessageAndTouchesNothing) {

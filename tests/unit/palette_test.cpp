@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "eel/palette_path.h"
-#include "eel_fixture.h"
+#include "eel_model.h"
+#include "fixture_gtest.h"
 
 namespace {
 
@@ -30,12 +31,8 @@ TEST(ExpandColourWord, SplitsAndWidensChannels) {
 }
 
 // The table a file of these colour words must give: the words it holds,
-// then black.
-ColourTable Expected(const std::vector<std::uint16_t>& words) {
-    ColourTable table{};
-    for (std::size_t i = 0; i < 256 && i < words.size(); ++i) table.entries[i] = ExpandColourWord(words[i]);
-    return table;
-}
+// then black, as the independent model of the format reads them.
+ColourTable Expected(const std::vector<std::uint16_t>& words) { return model::TableOfWords(words); }
 
 ColourTable Filled(std::uint8_t byte) {
     ColourTable table;

@@ -13,7 +13,8 @@
 
 #include "eel/palette.h"
 #include "eel/platform.h"
-#include "eel_fixture.h"
+#include "eel_model.h"
+#include "fixture_gtest.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ Bytes MarkedPalette(std::uint16_t mark) { return fixture::ColourWords(std::vecto
 std::uint16_t MarkOf(const ColourTable& table) {
     const ColourEntry e = table.entries[0];
     for (std::uint16_t mark = 1; mark < 64; ++mark) {
-        const ColourEntry m = ExpandColourWord(static_cast<std::uint16_t>(mark << 1));
+        const ColourEntry m = model::Colour(static_cast<std::uint16_t>(mark << 1));
         if (e.blue == m.blue && e.green == m.green && e.red == m.red) return mark;
     }
     return 0;

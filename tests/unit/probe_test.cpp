@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "eel_fixture.h"
+#include "fixture_gtest.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // A second, deliberately plain reading of the EEL formats, written from the
-// file layout rather than from src/, so the fuzz targets can compare what
-// the code did with what the bytes say: the tail's kind and dimensions, the
-// colour table a palette file gives, and the bytes a picture's rows get.
+// file layout rather than from src/ (only the ColourTable type is shared),
+// so the fuzz targets and the tests can compare what the code did with what
+// the bytes say: the tail's kind and dimensions, the colour table a palette
+// file gives, and the bytes a picture's rows get.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "eel/colour.h"
 #include "eel_fixture.h"
@@ -75,6 +77,23 @@ inline std::optional<ColourTable> PaletteOf(const Bytes& file) {
         const std::uint8_t low = 2 * i + 1 < bytes ? file[2 * i + 1] : 0;
         table.entries[i] = Colour(static_cast<std::uint16_t>(high * 256 + low));
     }
+    return table;
+}
+
+// The table a picture's decode colours it with: its companion's when that
+// is usable, else default.epl's, else black. Null: no such file.
+inline ColourTable ColoursOf(const Bytes* companion, const Bytes* fallback) {
+    if (companion != nullptr)
+        if (auto table = PaletteOf(*companion)) return *table;
+    if (fallback != nullptr)
+        if (auto table = PaletteOf(*fallback)) return *table;
+    return ColourTable{};
+}
+
+// The table a list of colour words gives: those words, then black.
+inline ColourTable TableOfWords(const std::vector<std::uint16_t>& words) {
+    ColourTable table{};
+    for (std::size_t i = 0; i < 256 && i < words.size(); ++i) table.entries[i] = Colour(words[i]);
     return table;
 }
 
