@@ -211,7 +211,8 @@ def tree_with_links(root):
     put(root, "other/D.ECG", picture(2, 2, seed=7))
     put(root, "other/D.EPL", eel_palette(7))
     os.symlink("..", root / "tree/sub/up")           # back up the tree
-    os.symlink(".", root / "tree/sub/deeper/here")   # to itself
+    for name in ["here", "again", "still"]:          # to itself: followed round, 3 ** 40 visits
+        os.symlink(".", root / "tree/sub/deeper" / name)
     os.symlink("../other", root / "tree/outside")    # a folder elsewhere: followed once
     os.symlink("../A.ECG", root / "tree/sub/A-again.ECG")  # a file reached twice
 
@@ -533,7 +534,10 @@ def check(case):
         root = pathlib.Path(scratch)
         case.setup(root)
         before = files_under(root)
-        status, stdout, stderr = case.runner([CONVERTER] + case.args, root)
+        try:
+            status, stdout, stderr = case.runner([CONVERTER] + case.args, root)
+        except subprocess.TimeoutExpired:
+            return [f"{case.name}: still running after {TIMEOUT} s"]
         if status != case.status:
             problems.append(f"exit status {status}, expected {case.status}")
         if case.terminal:

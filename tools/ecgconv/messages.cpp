@@ -49,12 +49,11 @@ void Messages::Progress(std::size_t number, std::size_t total, const std::string
     const std::string count = "[" + std::to_string(number) + "/" + std::to_string(total) + "] ";
     // One column spare: a line as wide as the terminal would wrap.
     const std::size_t room = columns_ > count.size() + 1 ? columns_ - count.size() - 1 : 0;
-    std::string line = count + Fitted(name, room);
-    const std::size_t length = line.size();
-    if (length < shown_) line.append(shown_ - length, ' ');
+    const std::string line = count + Fitted(name, room);
+    EndProgress();
     std::fflush(stdout);  // results written so far come before it
     if (std::fprintf(stderr, "\r%s", line.c_str()) < 0) failed_ = true;
-    shown_ = length;
+    shown_ = line.size();
 }
 
 void Messages::EndProgress() {
