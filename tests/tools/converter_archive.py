@@ -217,6 +217,16 @@ def tree_with_links(root):
     os.symlink("../A.ECG", root / "tree/sub/A-again.ECG")  # a file reached twice
 
 
+def tree_and_palettes(root):
+    tree(root)
+    put(root, "palettes/ONLY.EPL", eel_palette(1))
+
+
+def tree_only_subfolders(root):
+    tree(root, "top/tree")
+    put(root, "top/notes.txt", b"pictures are in tree/\n")
+
+
 def output_inside(root):
     tree(root)
     put(root, "tree/png/OLD.ECG", picture(2, 2, seed=8))   # in the output folder: never read
@@ -469,6 +479,15 @@ CASES = [
     Case("--info names each palette, and says when none colours a picture", mixed_folder,
          ["--info", "pics", "pics/NOTES.ECG"], 1, ["pics/NOTES.ECG: not an ECG picture"],
          stdout=["pics/CAT.ECG: 5 x 3, palette pics/cat.epl", "pics/DOG.PIC: 4 x 4, palette pics/Default.EPL"]),
+    Case("a folder that holds no picture is said so; a palette named is no picture", tree_and_palettes,
+         ["-o", "out", "tree/sub/deeper/DEFAULT.EPL", "palettes", "tree/sub"], 1,
+         ["ecgconv: palettes: no ECG picture in it", "ecgconv: tree/sub/deeper/DEFAULT.EPL: not an ECG picture",
+          summary(1, failed=1)], {"out/B.png": Out("tree/sub/B.ECG", "tree/sub/b.epl")}),
+    Case("... and when there are only subfolders, that -r goes into them", tree_only_subfolders, ["-o", "out", "top"],
+         0, ["ecgconv: top: no ECG picture in it (-r goes into its subfolders)"]),
+    Case("the output folder named as the input too: converted into it", mixed_folder, ["-o", "pics", "pics"], 0,
+         [summary(2)], {"pics/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"),
+                        "pics/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}),
     Case("a folder named like a palette is passed over", folder_named_like_palette, ["-r", "-o", "out", "p"], 0, [],
          {"out/CAT.png": Out("p/CAT.ECG", "p/default.epl")}),
     Case("a FIFO named like default.epl is passed over, never waited on", fifo_default, ["-o", "out", "p"], 0,

@@ -26,7 +26,7 @@ public:
                 Take(path, "", facts);
                 break;
             case FileKind::Folder:
-                Visit(path, "", facts.identity);
+                VisitNamed(path, facts.identity);
                 break;
         }
     }
@@ -44,9 +44,19 @@ private:
         list_.pictures.push_back({path, OutputPathFor(path, relativeFolder, options_), facts.size});
     }
 
+    // A folder named on the command line: said so when it gave nothing.
+    void VisitNamed(const std::string& folder, const FileIdentity& identity) {
+        const std::size_t before = list_.pictures.size() + list_.refused;
+        if (visited_.count(identity) != 0) return;
+        passedSubfolder_ = false;
+        Visit(folder, "", identity);
+        if (list_.pictures.size() + list_.refused != before) return;
+        messages_.Warning(folder, passedSubfolder_ ? "no ECG picture in it (-r goes into its subfolders)"
+                                                   : "no ECG picture in it");
+    }
+
     void Visit(const std::string& folder, const std::string& relativeFolder, const FileIdentity& identity) {
         if (!visited_.insert(identity).second) return;
-        if (outputFolder_ != nullptr && identity == *outputFolder_) return;
         std::vector<std::string> names;
         const int error = ListFolder(folder, names);
         if (error != 0) {
@@ -61,8 +71,11 @@ private:
     // An entry of a folder: a picture, a subfolder, or something passed over.
     void Found(const std::string& path, const std::string& relativeFolder, const std::string& name) {
         const FileFacts facts = ExamineFile(path);
-        if (facts.kind == FileKind::Folder && options_.recursive) {
-            Visit(path, JoinPath(relativeFolder, name), facts.identity);
+        if (facts.kind == FileKind::Folder) {
+            // The output folder may lie inside the tree; it is never read.
+            const bool isOutput = outputFolder_ != nullptr && facts.identity == *outputFolder_;
+            if (options_.recursive && !isOutput) Visit(path, JoinPath(relativeFolder, name), facts.identity);
+            passedSubfolder_ = passedSubfolder_ || !options_.recursive;
         } else if (facts.kind == FileKind::Regular) {
             const TailReading tail = ReadEelTail(path.c_str());
             if (tail.kind == ProbeImage) {
@@ -77,6 +90,7 @@ private:
     const FileIdentity* outputFolder_;
     Messages& messages_;
     std::set<FileIdentity> visited_;
+    bool passedSubfolder_ = false;  // one was passed over for want of -r
     InputList list_;
 };
 

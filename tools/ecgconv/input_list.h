@@ -3,7 +3,8 @@
 // whatever their names; a folder gives every regular file whose tail says
 // ECG, and with `recursive` its subfolders' too. Each folder is visited
 // once (a link leading back up the tree is not followed round), the output
-// folder is never read as input, and a file reached twice is taken once.
+// folder is never read as input when met inside a tree, and a file reached
+// twice is taken once. A folder named that gives no picture is said so.
 // Files that are not regular (a FIFO, a device) are refused when named and
 // passed over in folders, without ever being opened.
 #pragma once
