@@ -10,6 +10,7 @@
 #include "output_file.h"
 #include "path_text.h"
 #include "picture_decode.h"
+#include "picture_words.h"
 #include "pixel_shape.h"
 #include "png_output.h"
 
@@ -20,52 +21,13 @@ namespace {
 constexpr std::uint64_t kMaxOutputPixels = kMaxBlockBytes;
 constexpr std::uint64_t kMaxOutputSide = 1000000;
 
-const char kNoPalette[] = "no palette found: colours are black";
-const char kNoPaletteGrey[] = "no palette found: shown as a grey ramp of its indices";
-
-std::string Dimensions(std::uint64_t width, std::uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-std::string SystemReason(int error) { return std::strerror(error); }
-
-// The problem a decode that did not succeed had, in words.
-std::string DecodeProblem(const DecodeReport& report) {
-    switch (report.status) {
-        case DecodeStatus::CannotOpen:
-            return "cannot open: " + SystemReason(report.systemError);
-        case DecodeStatus::NotEcg:
-            return "not an ECG picture (no \"EEL \" tail of type .ECG)";
-        case DecodeStatus::TooLarge:
-            return Dimensions(report.width, report.height) + " picture is too large to convert";
-        case DecodeStatus::AllocationRefused:
-            return Dimensions(report.width, report.height) + " picture: out of memory";
-        case DecodeStatus::PictureGone:
-            return "gone before its pixels were read: " + SystemReason(report.systemError);
-        case DecodeStatus::Decoded:
-        case DecodeStatus::WrongRecordSize:
-            break;
-    }
-    return "internal error: the decode refused its record";
-}
-
-std::string ShortText(const Shortfall& shortfall, std::uint16_t width, std::uint16_t height) {
-    std::string text = "data is " + std::to_string(shortfall.missing) + " bytes short of " +
-                       Dimensions(width, height) + " pixels: the tail's bytes fill the next " +
-                       std::to_string(shortfall.fromTail) + " pixels";
-    if (shortfall.zero > 0) text += ", the last " + std::to_string(shortfall.zero) + " stay index 0";
-    return text + ", as the plug-in shows it";
-}
-
 bool NoPaletteUsed(const DecodedPicture& decoded, const ConversionRun& run) {
     return run.givenPalette == nullptr && decoded.report.palette.origin == PaletteOrigin::None;
 }
 
 std::string PaletteText(const DecodedPicture& decoded, const ConversionRun& run) {
     if (run.givenPalette != nullptr) return "palette " + run.options.palettePath + " (given)";
-    const PaletteFound& found = decoded.report.palette;
-    if (found.origin == PaletteOrigin::None) return run.options.greyIfNoPalette ? kNoPaletteGrey : kNoPalette;
-    return std::string("palette ") + found.name + (found.besideLinkTarget ? " (beside the link's target)" : "");
+    return PaletteWords(decoded.report.palette, run.options.greyIfNoPalette);
 }
 
 void PrintInfo(const Input& input, const DecodedPicture& decoded, const ConversionRun& run) {
@@ -90,8 +52,11 @@ bool PrepareImage(const Input& input, const DecodedPicture& decoded, ConversionR
                                                        : OutputSize{image.width, image.height};
     const OutputSize size = ScaledSize(stretched.width, stretched.height, options.scale);
     if (size.width > kMaxOutputSide || size.height > kMaxOutputSide || size.width * size.height > kMaxOutputPixels) {
-        run.messages.Error(input.path, Dimensions(size.width, size.height) + " is too large after " +
-                                           (options.correctAspect ? "pixel-aspect correction" : "scaling"));
+        const bool scaled = options.scale.across != 1 || options.scale.down != 1;
+        const char* after = !options.correctAspect ? "scaling"
+                            : scaled               ? "pixel-aspect correction and scaling"
+                                                   : "pixel-aspect correction";
+        run.messages.Error(input.path, Dimensions(size.width, size.height) + " is too large after " + after);
         return false;
     }
     if (options.correctAspect) image = CorrectAspect(image, options.aspect);
@@ -169,21 +134,23 @@ void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionR
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
     const Shortfall shortfall = ShortfallOf(decoded.report, input.size);
     if (shortfall.missing > 0) {
-        run.messages.Warning(input.path, ShortText(shortfall, decoded.report.width, decoded.report.height));
+        run.messages.Warning(input.path, ShortfallWords(shortfall, decoded.report.width, decoded.report.height));
     }
 }
 
+// Decoded first, so that what is wrong with the input is said before
+// anything about its output.
 bool Convert(const Input& input, ConversionRun& run) {
+    DecodedPicture decoded = DecodePicture(input.path);
+    if (decoded.report.status != DecodeStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded.report));
+        return false;
+    }
     const Claim claim = ClaimOutput(input.output, run);
     if (claim == Claim::Refused) return false;
     if (claim == Claim::Skip) {
         SkipExisting(input.output, run);
         return true;
-    }
-    DecodedPicture decoded = DecodePicture(input.path);
-    if (decoded.report.status != DecodeStatus::Decoded) {
-        run.messages.Error(input.path, DecodeProblem(decoded.report));
-        return false;
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
