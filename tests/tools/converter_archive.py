@@ -480,7 +480,7 @@ CASES = [
          ["--info", "pics", "pics/NOTES.ECG"], 1, ["pics/NOTES.ECG: not an ECG picture"],
          stdout=["pics/CAT.ECG: 5 x 3, palette pics/cat.epl", "pics/DOG.PIC: 4 x 4, palette pics/Default.EPL"]),
     Case("a folder that holds no picture is said so; a palette named is no picture", tree_and_palettes,
-         ["-o", "out", "tree/sub/deeper/DEFAULT.EPL", "palettes", "tree/sub"], 1,
+         ["-o", "out", "tree/sub/deeper/DEFAULT.EPL", "palettes", "tree/sub/B.ECG", "tree/sub"], 1,
          ["ecgconv: palettes: no ECG picture in it", "ecgconv: tree/sub/deeper/DEFAULT.EPL: not an ECG picture",
           summary(1, failed=1)], {"out/B.png": Out("tree/sub/B.ECG", "tree/sub/b.epl")}),
     Case("... and when there are only subfolders, that -r goes into them", tree_only_subfolders, ["-o", "out", "top"],

@@ -46,11 +46,11 @@ private:
 
     // A folder named on the command line: said so when it gave nothing.
     void VisitNamed(const std::string& folder, const FileIdentity& identity) {
-        const std::size_t before = list_.pictures.size() + list_.refused;
         if (visited_.count(identity) != 0) return;
+        const std::size_t before = seen_ + list_.refused;
         passedSubfolder_ = false;
         Visit(folder, "", identity);
-        if (list_.pictures.size() + list_.refused != before) return;
+        if (seen_ + list_.refused != before) return;
         messages_.Warning(folder, passedSubfolder_ ? "no ECG picture in it (-r goes into its subfolders)"
                                                    : "no ECG picture in it");
     }
@@ -79,6 +79,7 @@ private:
         } else if (facts.kind == FileKind::Regular) {
             const TailReading tail = ReadEelTail(path.c_str());
             if (tail.kind == ProbeImage) {
+                ++seen_;
                 Take(path, relativeFolder, facts);
             } else if (tail.kind == ProbeUnreadable) {
                 Refuse(path, std::string("cannot open: ") + std::strerror(tail.openError));
@@ -90,6 +91,7 @@ private:
     const FileIdentity* outputFolder_;
     Messages& messages_;
     std::set<FileIdentity> visited_;
+    std::size_t seen_ = 0;          // pictures found in folders, taken before or not
     bool passedSubfolder_ = false;  // one was passed over for want of -r
     InputList list_;
 };
