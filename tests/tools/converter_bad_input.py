@@ -59,6 +59,8 @@ CASES = [
      ["ecgconv: missing.ECG: cannot open: No such file or directory", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("not an ECG picture", None, ["-o", "out", "bad/TEXT.ECG", GOOD], 1,
      ["ecgconv: bad/TEXT.ECG: not an ECG picture", summary(1, 1)], {"out/ODD.png": "5 3"}),
+    ("a device as input", None, ["-o", "out", "/dev/null", GOOD], 1,
+     ["ecgconv: /dev/null: not a regular file (a device); not read", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("a folder as the input of --output", None, ["-O", "x.png", "odd"], 2,
      ["ecgconv: odd: is a folder; --output names the output of one picture"], {}),
     ("too large to decode", None, ["-o", "out", GOOD, "bad/HUGE.ECG"], 1,
