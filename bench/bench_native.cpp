@@ -1,7 +1,8 @@
 // The native side of the benchmark: the same DecodeEcgFile the DLL runs,
 // over calloc blocks, against the floor; and the writer of the benchmark
-// pictures both sides read.
+// pictures both sides read, and of the converter's batch.
 //   ecg_bench --prepare FOLDER            writes P512/P1024/P4096 .ECG and .EPL
+//   ecg_bench --prepare-batch FOLDER      writes B000..B199 .ECG and .EPL, 512 x 512
 //   ecg_bench --run FOLDER SIZE decode|floor
 // Prints one result line; exits 0, 1 on a usage error, 2 when a file cannot
 // be written or a decode fails.
@@ -48,6 +49,26 @@ int Prepare(const std::string& folder) {
     return 0;
 }
 
+// The converter's batch: pictures of one size, each with its own palette.
+constexpr int kBatchPictures = 200;
+constexpr std::uint16_t kBatchSize = 512;
+
+int PrepareBatch(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const fixture::Bytes picture = fixture::Picture(kBatchSize, kBatchSize);
+    for (int i = 0; i < kBatchPictures; ++i) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "/B%03d", i);
+        const auto palette = fixture::EelPalette(16, 16, fixture::Words(256, static_cast<std::uint32_t>(i)));
+        if (!WriteAll(folder + stem + ".ECG", picture) || !WriteAll(folder + stem + ".EPL", palette)) {
+            std::fprintf(stderr, "ecg_bench: %s: cannot write the batch\n", folder.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
 // One decode as a host does it: the three blocks are released afterwards.
 bool DecodeOnce(const bench::Run& run) {
     DecodeRecord record{};
@@ -64,10 +85,12 @@ bool DecodeOnce(const bench::Run& run) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) return Prepare(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--prepare-batch") == 0) return PrepareBatch(argv[2]);
     bench::Run run;
     if (!bench::ParseRun(argc, argv, 1, run)) {
         std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
-                     "usage: ecg_bench --prepare FOLDER | --run FOLDER 512|1024|4096 decode|floor\n");
+                     "usage: ecg_bench --prepare FOLDER | --prepare-batch FOLDER |\n"
+                     "       --run FOLDER 512|1024|4096 decode|floor\n");
         return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 1;
     }
     const long baseKib = PeakKib();

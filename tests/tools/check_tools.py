@@ -132,7 +132,7 @@ def check_picture(picture, palette, work, host_report, info_report):
 
     if f"{picture}: decoded {width} x {height} -> " not in host_report:
         problems.append("the host did not report the decode")
-    palette_text = f"palette {palette}" if palette else "no palette found, all colours black"
+    palette_text = f"palette {palette}" if palette else "no palette found: colours are black"
     if f"{picture}: {width} x {height}, {palette_text}" not in info_report:
         problems.append(f"--info does not say '{palette_text}'")
     return [f"{picture.relative_to(work / 'fixtures')}: {p}" for p in problems]

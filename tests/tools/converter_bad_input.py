@@ -36,33 +36,59 @@ def setup_self(root):
     shutil.copy(root / GOOD, root / "odd" / "SELF.png")
 
 
+def setup_fifo(root):
+    os.mkfifo(root / "pipe.epl")
+
+
+def setup_blocked_mirror(root):
+    (root / "tree").mkdir()
+    shutil.copytree(root / "odd", root / "tree" / "odd")
+    shutil.copytree(root / "four", root / "tree" / "four")
+    (root / "out").mkdir()
+    (root / "out" / "odd").write_text("a file where the mirrored folder goes\n")
+
+
+def summary(converted, failed):
+    return f"ecgconv: {converted} converted, {failed} failed, 0 skipped, 0 without a palette"
+
+
 # name, setup, arguments, exit status, stderr lines (substrings, in order),
 # the files the call must write, and nothing else, with their PNG sizes.
 CASES = [
     ("missing input", None, ["-o", "out", "missing.ECG", GOOD], 1,
-     ["ecgconv: missing.ECG: cannot open: No such file or directory"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: missing.ECG: cannot open: No such file or directory", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("not an ECG picture", None, ["-o", "out", "bad/TEXT.ECG", GOOD], 1,
-     ["ecgconv: bad/TEXT.ECG: not an ECG picture"], {"out/ODD.png": "5 3"}),
-    ("a folder as input", None, ["-o", "out", "odd", GOOD], 1,
-     ["ecgconv: odd: cannot open: Is a directory"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: bad/TEXT.ECG: not an ECG picture", summary(1, 1)], {"out/ODD.png": "5 3"}),
+    ("a device as input", None, ["-o", "out", "/dev/null", GOOD], 1,
+     ["ecgconv: /dev/null: not a regular file (a device); not read", summary(1, 1)], {"out/ODD.png": "5 3"}),
+    ("a folder as the input of --output", None, ["-O", "x.png", "odd"], 2,
+     ["ecgconv: odd: is a folder; --output names the output of one picture"], {}),
     ("too large to decode", None, ["-o", "out", GOOD, "bad/HUGE.ECG"], 1,
-     ["ecgconv: bad/HUGE.ECG: 65535 x 65535 picture is too large to convert"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: bad/HUGE.ECG: 65535 x 65535 picture is too large to convert", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("no pixels", None, ["-o", "out", "bad/EMPTY.ECG", GOOD], 1,
-     ["ecgconv: bad/EMPTY.ECG: 7 x 0 picture has no pixels to write"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: bad/EMPTY.ECG: 7 x 0 picture has no pixels to write", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("too wide after aspect correction", None, ["-a", "16:1", "-o", "out", "bad/WIDE.ECG", GOOD], 1,
-     ["ecgconv: bad/WIDE.ECG: too large after pixel-aspect correction"], {"out/ODD.png": "80 3"}),
+     ["ecgconv: bad/WIDE.ECG: 1048560 x 1 is too large after pixel-aspect correction", summary(1, 1)],
+     {"out/ODD.png": "80 3"}),
+    ("too wide after scaling", None, ["-s", "16:2", "-o", "out", "bad/WIDE.ECG", GOOD], 1,
+     ["ecgconv: bad/WIDE.ECG: 1048560 x 2 is too large after scaling", summary(1, 1)], {"out/ODD.png": "80 6"}),
     ("output name is a folder", setup_folder_output, ["-o", "out", "four/FOUR.ECG", GOOD], 1,
-     ["ecgconv: out/FOUR.png: cannot write: Is a directory"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: out/FOUR.png: cannot write: Is a directory", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("same output twice", setup_copy, ["-o", "out", GOOD, "copy/ODD.ECG"], 1,
-     ["ecgconv: out/ODD.png: already written from another input in this call"], {"out/ODD.png": "5 3"}),
+     ["ecgconv: out/ODD.png: already written from another input in this call", summary(1, 1)],
+     {"out/ODD.png": "5 3"}),
     ("output is the input", setup_self, ["odd/SELF.png", GOOD], 1,
-     ["ecgconv: odd/SELF.png: is the input itself; not overwritten"], {"odd/ODD.png": "5 3"}),
+     ["ecgconv: odd/SELF.png: is an input of this call; not overwritten", summary(1, 1)], {"odd/ODD.png": "5 3"}),
     ("output folder unusable", setup_blocker, ["-o", "blocker/sub", GOOD], 2,
-     ["ecgconv: blocker/sub: cannot use as output folder"], {}),
+     ["ecgconv: blocker/sub: cannot use as output folder: Not a directory"], {}),
+    ("mirrored folder blocked by a file", setup_blocked_mirror, ["-r", "-o", "out", "tree"], 1,
+     ["ecgconv: out/odd: cannot use as output folder: Not a directory", summary(1, 1)], {"out/four/FOUR.png": "6 6"}),
     ("palette missing", None, ["-p", "none.epl", "-o", "out", GOOD], 2,
      ["ecgconv: none.epl: cannot open palette: No such file or directory"], {}),
     ("palette is a picture", None, ["-p", "four/FOUR.ECG", "-o", "out", GOOD], 2,
      ["ecgconv: four/FOUR.ECG: not a palette: it is an ECG picture"], {}),
+    ("palette is a FIFO", setup_fifo, ["-p", "pipe.epl", "-o", "out", GOOD], 2,
+     ["ecgconv: pipe.epl: cannot open palette: it is a FIFO"], {}),
     ("unknown option", None, ["--frobnicate", GOOD], 2, ["ecgconv: unknown option '--frobnicate'"], {}),
     ("no input files", None, ["-o", "out"], 2, ["ecgconv: no input files"], {}),
     ("bad pixel aspect", None, ["-a", "4:0", GOOD], 2, ["ecgconv: bad pixel aspect '4:0'"], {}),
@@ -88,7 +114,7 @@ def check(base, case):
         if setup:
             setup(root)
         before = files_under(root)
-        result = subprocess.run([CONVERTER] + args, cwd=root, capture_output=True, text=True)
+        result = subprocess.run([CONVERTER] + args, cwd=root, capture_output=True, text=True, timeout=60)
         if result.returncode != status:
             problems.append(f"exit status {result.returncode}, expected {status}")
         lines = result.stderr.splitlines()

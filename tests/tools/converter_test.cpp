@@ -1,14 +1,21 @@
 // The converter's own parts: which palette it names against the colours the
-// decode really used, pixel-aspect stretching, output names and the command
-// line. Pictures come from the shared fixture recipes.
+// decode really used, how short data is counted, pixel-aspect stretching and
+// scaling, names and output names, and the command line. Pictures come from
+// the shared fixture recipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
-#include "convert.h"
 #include "eel/palette.h"
 #include "eel_fixture.h"
+#include "input_list.h"
 #include "options.h"
+#include "output_file.h"
+#include "path_text.h"
 #include "picture_decode.h"
 #include "pixel_shape.h"
 
@@ -75,21 +82,84 @@ TEST(DecodePicture, RowsTopDownAndOutcomesInWords) {
     }
 }
 
-TEST(PixelAspect, ParsesOnlyTermsFromOneToSixteen) {
+TEST(ShortData, CountsTheBytesMissingAndWhatFillsTheirPlace) {
+    // fileSize - 32 data bytes against width x height; bytesRead as the
+    // decode reports it: min(fileSize, width x height).
+    const struct {
+        std::uint16_t width, height;
+        std::uint64_t fileSize;
+        std::uint64_t missing, fromTail, zero;
+    } cases[] = {
+        {7, 4, 28 + 32, 0, 0, 0},       // exactly enough
+        {7, 4, 28 + 33, 0, 0, 0},       // more than enough
+        {7, 4, 27 + 32, 1, 1, 0},       // one byte short: the tail's first byte is the last pixel
+        {7, 4, 14 + 32, 14, 14, 0},     // half the rows: all filled from the tail
+        {7, 4, 32, 28, 28, 0},          // a bare tail, more than the pixels need
+        {7, 10, 14 + 32, 56, 32, 24},   // the tail, then index 0
+        {7, 10, 32, 70, 32, 38},        // a bare tail: all of it as pixels, then index 0
+        {65535, 65535, 32, 4294836225ull, 32, 4294836193ull},
+    };
+    for (const auto& c : cases) {
+        DecodeReport report;
+        report.width = c.width;
+        report.height = c.height;
+        report.bytesRead = std::min<std::uint64_t>(c.fileSize, std::uint64_t{c.width} * c.height);
+        const Shortfall shortfall = ShortfallOf(report, c.fileSize);
+        EXPECT_EQ(shortfall.missing, c.missing) << c.width << "x" << c.height << " in " << c.fileSize;
+        EXPECT_EQ(shortfall.fromTail, c.fromTail) << c.width << "x" << c.height << " in " << c.fileSize;
+        EXPECT_EQ(shortfall.zero, c.zero) << c.width << "x" << c.height << " in " << c.fileSize;
+    }
+    // When the rows got less than width x height, that is the size the
+    // decode saw, whatever size was taken before.
+    DecodeReport report;
+    report.width = 7;
+    report.height = 10;
+    report.bytesRead = 46;
+    EXPECT_EQ(ShortfallOf(report, 5000).missing, 56u);
+}
+
+TEST(PixelShape, ParsesOnlyTermsFromOneToSixteen) {
     const struct {
         const char* text;
         bool ok;
         unsigned across, down;
     } cases[] = {{"4:3", true, 4, 3}, {"1:2", true, 1, 2}, {"16:9", true, 16, 9}, {"0:3", false, 0, 0},
                  {"17:1", false, 0, 0}, {"4:", false, 0, 0}, {":3", false, 0, 0}, {"4x3", false, 0, 0},
-                 {"4:3:1", false, 0, 0}, {"-4:3", false, 0, 0}, {"04:3", true, 4, 3}, {"", false, 0, 0}};
+                 {"4:3:1", false, 0, 0}, {"-4:3", false, 0, 0}, {"04:3", true, 4, 3}, {"", false, 0, 0},
+                 {"16:16", true, 16, 16}, {"1:1", true, 1, 1}, {"1:17", false, 0, 0}, {"4 :3", false, 0, 0}};
     for (const auto& c : cases) {
+        // A refused text leaves the aspect or scale as it was.
+        const unsigned expected = c.ok ? c.across * 100 + c.down : 707u;
         PixelAspect aspect{7, 7};
         EXPECT_EQ(ParsePixelAspect(c.text, aspect), c.ok) << c.text;
-        // A refused text leaves the aspect as it was.
-        const unsigned expected = c.ok ? c.across * 100 + c.down : 707u;
         EXPECT_EQ(aspect.across * 100 + aspect.down, expected) << c.text;
+        PixelScale scale{7, 7};
+        EXPECT_EQ(ParsePixelScale(c.text, scale), c.ok) << c.text;
+        EXPECT_EQ(scale.across * 100 + scale.down, expected) << c.text;
     }
+}
+
+TEST(PixelScale, RepeatsEachPixelAcrossAndDown) {
+    const OutputSize size = ScaledSize(512, 512, {4, 3});
+    EXPECT_EQ(size.width, 2048u);
+    EXPECT_EQ(size.height, 1536u);
+    // Past 32 bits without wrapping: the caller's bound sees the true size.
+    const OutputSize largest = ScaledSize(65535ull * 16, 65535, {16, 16});
+    EXPECT_EQ(largest.width, 65535ull * 256);
+    EXPECT_EQ(largest.width * largest.height, 65535ull * 256 * 65535 * 16);
+
+    IndexedImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels = {1, 2, 3, 4, 5, 6};
+    image.colours.entries[5].red = 99;
+    const IndexedImage scaled = ScalePixels(image, {2, 3});
+    EXPECT_EQ(scaled.width, 6u);
+    EXPECT_EQ(scaled.height, 6u);
+    EXPECT_EQ(scaled.pixels, (std::vector<std::uint8_t>{1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,
+                                                        4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6}));
+    EXPECT_EQ(scaled.colours.entries[5].red, 99);
+    EXPECT_EQ(ScalePixels(image, {1, 1}).pixels, image.pixels);
 }
 
 TEST(PixelAspect, StretchesTheLongerSideByWholePixels) {
@@ -118,23 +188,97 @@ TEST(PixelAspect, StretchesTheLongerSideByWholePixels) {
     EXPECT_EQ(tall.colours.entries[5].red, 99);
 }
 
-TEST(OutputPath, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
+TEST(PathText, SplitsAndJoinsUnderThePosixRules) {
+    EXPECT_EQ(NameOffset("pics/CAT.ECG"), 5u);
+    EXPECT_EQ(NameOffset("CAT.ECG"), 0u);
+    EXPECT_EQ(FolderOfPath("a/b/CAT.ECG"), "a/b");
+    EXPECT_EQ(FolderOfPath("/CAT.ECG"), "/");
+    EXPECT_EQ(FolderOfPath("CAT.ECG"), "");
+    // On POSIX a backslash, also a trail byte 0x5C, belongs to the name.
+    EXPECT_EQ(FolderOfPath("\x83\\/\x95\\.ECG"), "\x83\\");
+    EXPECT_EQ(NameOffset("a\\b.ECG"), 0u);
+    EXPECT_EQ(JoinPath("out", "CAT.png"), "out/CAT.png");
+    EXPECT_EQ(JoinPath("out/", "CAT.png"), "out/CAT.png");
+    EXPECT_EQ(JoinPath("/", "CAT.png"), "/CAT.png");
+    EXPECT_EQ(JoinPath("", "CAT.png"), "CAT.png");
+    EXPECT_EQ(ReplaceNameExtension("CAT.TAR.ECG", ".png"), "CAT.TAR.png");
+    EXPECT_EQ(ReplaceNameExtension("CAT", ".png"), "CAT.png");
+    EXPECT_EQ(ReplaceNameExtension(".ecg", ".png"), ".ecg.png");
+}
+
+TEST(OutputPath, BesideTheInputInTheFolderMirroredOrNamed) {
     const struct {
         const char* input;
+        const char* relative;  // below a folder named on the command line
         const char* folder;
+        const char* file;
         OutputFormat format;
         const char* expected;
-    } cases[] = {{"pics/CAT.ECG", "", OutputFormat::Png, "pics/CAT.png"},
-                 {"CAT.ECG", "", OutputFormat::Bmp, "CAT.bmp"},
-                 {"pics/CAT.TAR.ECG", "out", OutputFormat::Png, "out/CAT.TAR.png"},
-                 {"my.dir/CAT", "", OutputFormat::Png, "my.dir/CAT.png"},
-                 {"/a/.ecg", "", OutputFormat::Png, "/a/.ecg.png"}};
+    } cases[] = {{"pics/CAT.ECG", "", "", "", OutputFormat::Png, "pics/CAT.png"},
+                 {"CAT.ECG", "", "", "", OutputFormat::Bmp, "CAT.bmp"},
+                 {"pics/CAT.TAR.ECG", "", "out", "", OutputFormat::Png, "out/CAT.TAR.png"},
+                 {"my.dir/CAT", "", "", "", OutputFormat::Png, "my.dir/CAT.png"},
+                 {"/a/.ecg", "", "", "", OutputFormat::Png, "/a/.ecg.png"},
+                 {"pics/sub/deep/CAT.ECG", "sub/deep", "out", "", OutputFormat::Png, "out/sub/deep/CAT.png"},
+                 {"pics/sub/CAT.ECG", "sub", "", "", OutputFormat::Png, "pics/sub/CAT.png"},
+                 {"pics/CAT.ECG", "", "out", "named.png", OutputFormat::Png, "named.png"}};
     for (const auto& c : cases) {
         Options options;
         options.outputFolder = c.folder;
+        options.outputFile = c.file;
         options.format = c.format;
-        EXPECT_EQ(OutputPathFor(c.input, options), c.expected) << c.input;
+        EXPECT_EQ(OutputPathFor(c.input, c.relative, options), c.expected) << c.input;
     }
+}
+
+std::set<std::string> EntriesOf(const fixture::TempFolder& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string Contents(const std::string& path) {
+    const Bytes bytes = fixture::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Writes `text` through a fresh OutputFile and commits it.
+CommitResult WriteThrough(const std::string& target, const char* text, bool replace) {
+    OutputFile file(target);
+    std::FILE* stream = file.Open();
+    if (stream == nullptr) return CommitResult::Failed;
+    std::fputs(text, stream);
+    return file.Commit(replace);
+}
+
+TEST(OutputFile, CompleteOrNothingAndNoTargetReplacedUnasked) {
+    fixture::TempFolder folder;
+    const std::string target = folder / "OUT.png";
+    {
+        OutputFile file(target);
+        std::FILE* stream = file.Open();
+        ASSERT_NE(stream, nullptr);
+        std::fputs("partial", stream);
+        EXPECT_EQ(EntriesOf(folder).size(), 1u);  // the temporary, beside the target
+        EXPECT_EQ(EntriesOf(folder).count("OUT.png"), 0u);
+    }
+    EXPECT_TRUE(EntriesOf(folder).empty()) << "an uncommitted file stays";
+
+    EXPECT_EQ(WriteThrough(target, "first", false), CommitResult::Done);
+    EXPECT_EQ(Contents(target), "first");
+    // A target that appeared since the caller looked is left as it is.
+    EXPECT_EQ(WriteThrough(target, "second", false), CommitResult::TargetExists);
+    EXPECT_EQ(Contents(target), "first");
+    EXPECT_EQ(WriteThrough(target, "third", true), CommitResult::Done);
+    EXPECT_EQ(Contents(target), "third");
+    EXPECT_EQ(EntriesOf(folder), (std::set<std::string>{"OUT.png"}));
+
+    OutputFile nowhere(folder / "missing/OUT.png");
+    errno = 0;
+    EXPECT_EQ(nowhere.Open(), nullptr);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(CommandLine, ReadsOptionsAndNamesWhatIsWrong) {
@@ -143,15 +287,26 @@ TEST(CommandLine, ReadsOptionsAndNamesWhatIsWrong) {
         const char* error;  // "" when the line is fine
     } cases[] = {
         {{"a.ecg", "b.ecg"}, ""},
-        {{"-o", "out", "-f", "bmp", "-p", "x.epl", "-a", "4:3", "-i", "a.ecg"}, ""},
+        {{"-o", "out", "-f", "bmp", "-p", "x.epl", "-a", "4:3", "-s", "2:2", "-i", "a.ecg"}, ""},
         {{"--", "-a.ecg"}, ""},
         {{"--help"}, ""},
+        {{"--version"}, ""},
+        {{"a.ecg", "-o", "out"}, ""},  // options after the inputs too
         {{}, "no input files"},
         {{"-x", "a.ecg"}, "unknown option '-x'"},
+        {{"-rx", "a.ecg"}, "unknown option '-x'"},
+        {{"--frobnicate", "a.ecg"}, "unknown option '--frobnicate'"},
+        {{"--out", "x", "a.ecg"}, "ambiguous option '--out' (--output-dir or --output)"},
+        {{"--info=yes", "a.ecg"}, "option '--info' takes no value"},
         {{"a.ecg", "-o"}, "missing value for -o"},
+        {{"a.ecg", "--palette"}, "missing value for --palette"},
         {{"-f", "gif", "a.ecg"}, "unknown format 'gif' (png or bmp)"},
         {{"-a", "0:1", "a.ecg"}, "bad pixel aspect '0:1' (X:Y, 1 to 16 each)"},
+        {{"--scale=17:1", "a.ecg"}, "bad scale '17:1' (X:Y, 1 to 16 each)"},
         {{"-p", "", "a.ecg"}, "empty value for -p"},
+        {{"--palette", "", "a.ecg"}, "empty value for --palette"},
+        {{"-O", "x.png", "a.ecg", "b.ecg"}, "--output names the output of one input, not of 2"},
+        {{"-O", "x.png", "-o", "out", "a.ecg"}, "--output and --output-dir exclude each other"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"ecgconv"};
@@ -160,18 +315,37 @@ TEST(CommandLine, ReadsOptionsAndNamesWhatIsWrong) {
         EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), options), c.error)
             << (c.args.empty() ? "(none)" : c.args[0]);
     }
+}
 
-    const char* argv[] = {"ecgconv", "-o", "out", "--format", "bmp", "--palette", "x.epl",
-                          "--pixel-aspect", "8:9", "--info", "--", "-a.ecg", "b.ecg"};
+TEST(CommandLine, ReadsTheUsualGetoptForms) {
+    const char* argv[] = {"ecgconv", "-oout", "--format=BMP", "--palette", "x.epl", "-qrgi", "--pixel-aspect",
+                          "8:9", "--scale=4:3", "--force", "b.ecg", "--", "-a.ecg"};
     Options options;
     ASSERT_EQ(ParseOptions(13, argv, options), "");
     EXPECT_EQ(options.outputFolder, "out");
     EXPECT_EQ(options.format, OutputFormat::Bmp);
     EXPECT_EQ(options.palettePath, "x.epl");
+    EXPECT_TRUE(options.quiet && options.recursive && options.greyIfNoPalette && options.infoOnly && options.force);
     EXPECT_TRUE(options.correctAspect);
     EXPECT_EQ(options.aspect.across * 10 + options.aspect.down, 89u);
-    EXPECT_TRUE(options.infoOnly);
-    EXPECT_EQ(options.inputs, (std::vector<std::string>{"-a.ecg", "b.ecg"}));
+    EXPECT_EQ(options.scale.across * 10 + options.scale.down, 43u);
+    EXPECT_EQ(options.inputs, (std::vector<std::string>{"b.ecg", "-a.ecg"}));
+    // The caller's array keeps its order.
+    EXPECT_STREQ(argv[10], "b.ecg");
+
+    // Nothing set stays at its default; --output takes its format from its name.
+    const char* named[] = {"ecgconv", "--output", "CAT.Bmp", "a.ecg"};
+    Options defaults;
+    ASSERT_EQ(ParseOptions(4, named, defaults), "");
+    EXPECT_EQ(defaults.outputFile, "CAT.Bmp");
+    EXPECT_EQ(defaults.format, OutputFormat::Bmp);
+    EXPECT_FALSE(defaults.quiet || defaults.recursive || defaults.greyIfNoPalette || defaults.force ||
+                 defaults.infoOnly || defaults.correctAspect);
+    EXPECT_EQ(defaults.scale.across * 10 + defaults.scale.down, 11u);
+    const char* given[] = {"ecgconv", "-f", "png", "-O", "CAT.bmp", "a.ecg"};
+    Options formatGiven;
+    ASSERT_EQ(ParseOptions(6, given, formatGiven), "");
+    EXPECT_EQ(formatGiven.format, OutputFormat::Png);
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "bmp_output.h"
 #include "eel/palette.h"
+#include "eel/probe.h"
 #include "output_file.h"
+#include "path_text.h"
 #include "picture_decode.h"
+#include "picture_words.h"
 #include "pixel_shape.h"
 #include "png_output.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,158 +21,188 @@ namespace {
 constexpr std::uint64_t kMaxOutputPixels = kMaxBlockBytes;
 constexpr std::uint64_t kMaxOutputSide = 1000000;
 
-void Report(const std::string& file, const std::string& problem) {
-    std::fprintf(stderr, "ecgconv: %s: %s\n", file.c_str(), problem.c_str());
+bool NoPaletteUsed(const DecodedPicture& decoded, const ConversionRun& run) {
+    return run.givenPalette == nullptr && decoded.report.palette.origin == PaletteOrigin::None;
 }
 
-std::string Dimensions(std::uint32_t width, std::uint32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
+std::string PaletteText(const DecodedPicture& decoded, const ConversionRun& run) {
+    if (run.givenPalette != nullptr) return "palette " + run.options.palettePath + " (given)";
+    return PaletteWords(decoded.report.palette, run.options.greyIfNoPalette);
 }
 
-bool ReportDecode(const std::string& input, const DecodeReport& report) {
-    switch (report.status) {
-        case DecodeStatus::Decoded:
-            return true;
-        case DecodeStatus::CannotOpen:
-            Report(input, std::string("cannot open: ") + std::strerror(report.systemError));
-            return false;
-        case DecodeStatus::NotEcg:
-            Report(input, "not an ECG picture (no \"EEL \" tail of type .ECG)");
-            return false;
-        case DecodeStatus::TooLarge:
-            Report(input, Dimensions(report.width, report.height) + " picture is too large to convert");
-            return false;
-        case DecodeStatus::AllocationRefused:
-            Report(input, Dimensions(report.width, report.height) + " picture: out of memory");
-            return false;
-        case DecodeStatus::PictureGone:
-            Report(input, std::string("gone before its pixels were read: ") + std::strerror(report.systemError));
-            return false;
-        case DecodeStatus::WrongRecordSize:
-            break;
-    }
-    Report(input, "internal error: the decode refused its record");
-    return false;
+void PrintInfo(const Input& input, const DecodedPicture& decoded, const ConversionRun& run) {
+    const DecodeReport& report = decoded.report;
+    std::string line = input.path + ": " + Dimensions(report.width, report.height) + ", " + PaletteText(decoded, run);
+    const Shortfall shortfall = ShortfallOf(report, input.size);
+    if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
+    run.messages.Info(line);
 }
 
-void PrintInfo(const std::string& input, const IndexedImage& image, const PaletteFound& found,
-               const Options& options) {
-    std::string palette;
-    if (!options.palettePath.empty()) {
-        palette = "palette " + options.palettePath + " (given)";
-    } else {
-        palette = found.origin == PaletteOrigin::None ? "no palette found, all colours black"
-                                                      : std::string("palette ") + found.name;
-    }
-    std::printf("%s: %s, %s\n", input.c_str(), Dimensions(image.width, image.height).c_str(),
-                palette.c_str());
-}
-
-// The picture as it is to be written, or false (reported) when it cannot be.
-bool PrepareImage(const std::string& input, const Options& options, IndexedImage& image) {
+// The picture's colours and shape as they are to be written, or false
+// (reported) when it cannot be written.
+bool PrepareImage(const Input& input, const DecodedPicture& decoded, ConversionRun& run, IndexedImage& image) {
+    if (run.givenPalette != nullptr) image.colours = *run.givenPalette;
+    else if (NoPaletteUsed(decoded, run) && run.options.greyIfNoPalette) image.colours = GreyRampTable();
     if (image.width == 0 || image.height == 0) {
-        Report(input, Dimensions(image.width, image.height) + " picture has no pixels to write");
+        run.messages.Error(input.path, Dimensions(image.width, image.height) + " picture has no pixels to write");
         return false;
     }
-    if (!options.correctAspect) return true;
-    const OutputSize size = CorrectedSize(image.width, image.height, options.aspect);
-    if (size.width > kMaxOutputSide || size.height > kMaxOutputSide ||
-        size.width * size.height > kMaxOutputPixels) {
-        Report(input, "too large after pixel-aspect correction");
+    const Options& options = run.options;
+    const OutputSize stretched = options.correctAspect ? CorrectedSize(image.width, image.height, options.aspect)
+                                                       : OutputSize{image.width, image.height};
+    const OutputSize size = ScaledSize(stretched.width, stretched.height, options.scale);
+    if (size.width > kMaxOutputSide || size.height > kMaxOutputSide || size.width * size.height > kMaxOutputPixels) {
+        const bool scaled = options.scale.across != 1 || options.scale.down != 1;
+        const char* after = !options.correctAspect ? "scaling"
+                            : scaled               ? "pixel-aspect correction and scaling"
+                                                   : "pixel-aspect correction";
+        run.messages.Error(input.path, Dimensions(size.width, size.height) + " is too large after " + after);
         return false;
     }
-    image = CorrectAspect(image, options.aspect);
+    if (options.correctAspect) image = CorrectAspect(image, options.aspect);
+    if (options.scale.across != 1 || options.scale.down != 1) image = ScalePixels(image, options.scale);
     return true;
 }
 
-// Refuses to write over the input itself, or over what this call already
-// wrote (two inputs of the same name sent into one output folder).
-bool ClaimOutput(const std::string& input, const std::string& output, ConversionRun& run) {
-    std::error_code error;
-    if (fs::equivalent(input, output, error)) {
-        Report(output, "is the input itself; not overwritten");
-        return false;
+enum class Claim { Free, Replace, Skip, Refused };
+
+// Whether `output` may be written: never over an input of this call or an
+// output already written, an existing file only with --force.
+Claim ClaimOutput(const std::string& output, ConversionRun& run) {
+    const FileFacts facts = ExamineFile(output);
+    if (facts.kind == FileKind::Missing) return Claim::Free;
+    if (run.inputs.count(facts.identity) != 0) {
+        run.messages.Error(output, "is an input of this call; not overwritten");
+        return Claim::Refused;
     }
-    const std::string key = fs::absolute(output, error).lexically_normal().string();
-    if (!run.outputs.insert(key).second) {
-        Report(output, "already written from another input in this call; not overwritten");
-        return false;
+    if (run.written.count(facts.identity) != 0) {
+        run.messages.Error(output, "already written from another input in this call; not overwritten");
+        return Claim::Refused;
     }
-    return true;
+    if (facts.kind == FileKind::Folder) {
+        run.messages.Error(output, "cannot write: " + SystemReason(EISDIR));
+        return Claim::Refused;
+    }
+    if (facts.kind == FileKind::Other) {
+        run.messages.Error(output, std::string("exists and is ") + facts.otherKind + "; not replaced");
+        return Claim::Refused;
+    }
+    if (run.options.force) return Claim::Replace;
+    return Claim::Skip;
 }
 
-bool Write(const IndexedImage& image, const std::string& output, OutputFormat format) {
+void SkipExisting(const std::string& output, ConversionRun& run) {
+    run.messages.Warning(output, "exists; left as it is (--force replaces it)");
+    ++run.tally.skipped;
+}
+
+enum class Written { Done, Exists, Failed };
+
+Written Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
+    const std::string folder = FolderOfPath(output);
+    const int folderError = folder.empty() ? 0 : MakeFolders(folder);
+    if (folderError != 0) {
+        run.messages.Error(folder, "cannot use as output folder: " + SystemReason(folderError));
+        return Written::Failed;
+    }
     OutputFile file(output);
     std::FILE* stream = file.Open();
     if (stream == nullptr) {
-        Report(output, std::string("cannot write: ") + std::strerror(errno));
-        return false;
+        run.messages.Error(output, "cannot write: " + SystemReason(errno));
+        return Written::Failed;
     }
     std::string error;
-    const bool encoded = format == OutputFormat::Png ? WritePng(image, stream, error)
-                                                     : WriteBmp(image, stream, error);
+    const bool encoded = run.options.format == OutputFormat::Png ? WritePng(image, stream, error)
+                                                                 : WriteBmp(image, stream, error);
     if (!encoded) {
-        Report(output, "cannot write: " + error);
+        run.messages.Error(output, "cannot write: " + error);
+        return Written::Failed;
+    }
+    switch (file.Commit(replace)) {
+        case CommitResult::Done:
+            return Written::Done;
+        case CommitResult::TargetExists:
+            return Written::Exists;
+        case CommitResult::Failed:
+            break;
+    }
+    run.messages.Error(output, "cannot write: " + SystemReason(errno));
+    return Written::Failed;
+}
+
+void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
+    const Shortfall shortfall = ShortfallOf(decoded.report, input.size);
+    if (shortfall.missing > 0) {
+        run.messages.Warning(input.path, ShortfallWords(shortfall, decoded.report.width, decoded.report.height));
+    }
+}
+
+// Decoded first, so that what is wrong with the input is said before
+// anything about its output.
+bool Convert(const Input& input, ConversionRun& run) {
+    DecodedPicture decoded = DecodePicture(input.path);
+    if (decoded.report.status != DecodeStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded.report));
         return false;
     }
-    if (!file.Commit()) {
-        Report(output, std::string("cannot write: ") + std::strerror(errno));
-        return false;
+    const Claim claim = ClaimOutput(input.output, run);
+    if (claim == Claim::Refused) return false;
+    if (claim == Claim::Skip) {
+        SkipExisting(input.output, run);
+        return true;
     }
+    if (!PrepareImage(input, decoded, run, decoded.image)) return false;
+    WarnOfDecode(input, decoded, run);
+    switch (Write(decoded.image, input.output, claim == Claim::Replace, run)) {
+        case Written::Done:
+            break;
+        case Written::Exists:
+            SkipExisting(input.output, run);
+            return true;
+        case Written::Failed:
+            return false;
+    }
+    const FileFacts facts = ExamineFile(input.output);
+    if (facts.kind != FileKind::Missing) run.written.insert(facts.identity);
+    if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
+    ++run.tally.converted;
+    run.messages.Result(input.path + " -> " + input.output);
     return true;
+}
+
+void Describe(const Input& input, ConversionRun& run) {
+    const DecodedPicture decoded = DecodePicture(input.path);
+    if (decoded.report.status != DecodeStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded.report));
+        ++run.tally.failed;
+        return;
+    }
+    PrintInfo(input, decoded, run);
+    if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
+    ++run.tally.converted;
 }
 
 }  // namespace
 
-std::string OutputPathFor(const std::string& input, const Options& options) {
-    fs::path name = fs::path(input).filename();
-    name.replace_extension(options.format == OutputFormat::Bmp ? ".bmp" : ".png");
-    const fs::path folder =
-        options.outputFolder.empty() ? fs::path(input).parent_path() : fs::path(options.outputFolder);
-    return (folder / name).string();
-}
-
-bool LoadGivenPalette(const std::string& path, ColourTable& table) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        Report(path, std::string("cannot open palette: ") + std::strerror(EISDIR));
-        return false;
+bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& messages) {
+    const FileFacts facts = ExamineFile(path);
+    std::string problem;
+    if (facts.kind == FileKind::Missing) problem = "cannot open palette: " + SystemReason(facts.error);
+    if (facts.kind == FileKind::Folder) problem = "cannot open palette: " + SystemReason(EISDIR);
+    if (facts.kind == FileKind::Other) problem = std::string("cannot open palette: it is ") + facts.otherKind;
+    if (problem.empty()) {
+        const TailReading tail = ReadEelTail(path.c_str());
+        if (tail.kind == ProbeUnreadable) problem = "cannot open palette: " + SystemReason(tail.openError);
+        else if (tail.kind == ProbeImage) problem = "not a palette: it is an ECG picture";
+        else if (LoadPalette(path.c_str(), table) != PaletteLoaded) problem = "cannot read palette";
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        Report(path, std::string("cannot open palette: ") + std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    if (LoadPalette(path.c_str(), table) != PaletteLoaded) {
-        Report(path, "not a palette: it is an ECG picture");
-        return false;
-    }
-    return true;
-}
-
-bool MakeOutputFolder(const std::string& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!error && fs::is_directory(folder, error)) return true;
-    Report(folder, "cannot use as output folder: " + (error ? error.message() : "not a folder"));
+    if (problem.empty()) return true;
+    messages.Error(path, problem);
     return false;
 }
 
-bool ConvertFile(const std::string& input, ConversionRun& run) {
-    DecodedPicture decoded = DecodePicture(input);
-    if (!ReportDecode(input, decoded.report)) return false;
-    IndexedImage& image = decoded.image;
-    if (run.givenPalette != nullptr) image.colours = *run.givenPalette;
-    if (run.options.infoOnly) {
-        PrintInfo(input, image, decoded.report.palette, run.options);
-        return true;
-    }
-
-    if (!PrepareImage(input, run.options, image)) return false;
-    const std::string output = OutputPathFor(input, run.options);
-    if (!ClaimOutput(input, output, run)) return false;
-    if (!Write(image, output, run.options.format)) return false;
-    std::printf("%s -> %s\n", input.c_str(), output.c_str());
-    return true;
+void ConvertPicture(const Input& input, ConversionRun& run) {
+    if (run.options.infoOnly) Describe(input, run);
+    else if (!Convert(input, run)) ++run.tally.failed;
 }

@@ -1,28 +1,89 @@
-// ecgconv: converts X680x0 ECG pictures to PNG or BMP with the plug-in's own
-// decode, so each output matches what the plug-in hands its host.
-#include <cstdio>
+// ecgconv: converts X680x0 ECG pictures, one by one or whole folders of
+// them, to PNG or BMP with the plug-in's own decode, so each output matches
+// what the plug-in hands its host.
+#include <cstring>
+#include <string>
 
 #include "convert.h"
+#include "file_system.h"
+#include "input_list.h"
+#include "interrupt.h"
+#include "messages.h"
 #include "options.h"
+#include "terminal.h"
 
-int main(int argc, char** argv) {
-    Options options;
-    const std::string error = ParseOptions(argc, argv, options);
+namespace {
+
+// The exit statuses, as --help and the README give them.
+constexpr int kAllConverted = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kBadCall = 2;
+constexpr int kSomeSkipped = 3;
+constexpr int kMessagesLost = 4;
+
+// Checks what must hold before anything is read or written.
+bool Prepare(const Options& options, Messages& messages, ColourTable& given, FileIdentity& outputFolder) {
+    if (!options.palettePath.empty() && !LoadGivenPalette(options.palettePath, given, messages)) return false;
+    if (!options.outputFile.empty() && ExamineFile(options.inputs.front()).kind == FileKind::Folder) {
+        messages.Error(options.inputs.front(), "is a folder; --output names the output of one picture");
+        return false;
+    }
+    if (options.outputFolder.empty() || options.infoOnly) return true;
+    const int error = MakeFolders(options.outputFolder);
+    if (error != 0) {
+        messages.Error(options.outputFolder, std::string("cannot use as output folder: ") + std::strerror(error));
+        return false;
+    }
+    outputFolder = ExamineFile(options.outputFolder).identity;
+    return true;
+}
+
+int ConvertAll(const Options& options, Messages& messages) {
+    ColourTable given{};
+    FileIdentity outputFolder;
+    if (!Prepare(options, messages, given, outputFolder)) return kBadCall;
+    const bool toFolder = !options.outputFolder.empty() && !options.infoOnly;
+    InputList inputs = CollectInputs(options, toFolder ? &outputFolder : nullptr, messages);
+    if (!options.palettePath.empty()) inputs.identities.insert(ExamineFile(options.palettePath).identity);
+
+    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, inputs.identities, messages};
+    const std::size_t total = inputs.refused + inputs.pictures.size();
+    for (std::size_t i = 0; i < inputs.pictures.size(); ++i) {
+        if (total > 1) messages.Progress(inputs.refused + i + 1, total, inputs.pictures[i].path);
+        ConvertPicture(inputs.pictures[i], run);
+    }
+    messages.EndProgress();
+    run.tally.failed += inputs.refused;
+    if (total > 1 && !options.infoOnly) messages.Summary(run.tally);
+    if (run.tally.failed > 0) return kSomeFailed;
+    return run.tally.skipped > 0 ? kSomeSkipped : kAllConverted;
+}
+
+int Run(Messages& messages, const Options& options, const std::string& error) {
     if (!error.empty()) {
-        std::fprintf(stderr, "ecgconv: %s (ecgconv --help shows the usage)\n", error.c_str());
-        return 2;
+        messages.Error(error + " (ecgconv --help shows the usage)");
+        return kBadCall;
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        const std::string usage = kUsage;
+        messages.Info(usage.substr(0, usage.size() - 1));  // Info ends the last line
+        return kAllConverted;
     }
+    if (options.version) {
+        messages.Info("ecgconv " ECG_VERSION);
+        return kAllConverted;
+    }
+    return ConvertAll(options, messages);
+}
 
-    ColourTable given{};
-    if (!options.palettePath.empty() && !LoadGivenPalette(options.palettePath, given)) return 2;
-    if (!options.outputFolder.empty() && !options.infoOnly && !MakeOutputFolder(options.outputFolder)) return 2;
+}  // namespace
 
-    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, {}};
-    bool allConverted = true;
-    for (const std::string& input : options.inputs) allConverted = ConvertFile(input, run) && allConverted;
-    return allConverted ? 0 : 1;
+int main(int argc, char** argv) {
+    WatchInterrupts();
+    Options options;
+    const std::string error = ParseOptions(argc, argv, options);
+    Messages messages(options.quiet, ErrorTerminalColumns());
+    const int status = Run(messages, options, error);
+    const bool allWritten = messages.AllWritten();
+    return !allWritten && (status == kAllConverted || status == kSomeSkipped) ? kMessagesLost : status;
 }

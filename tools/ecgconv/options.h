@@ -1,5 +1,7 @@
 // The converter's command line: what to convert, to which format and where,
-// and the colour and aspect choices. Parsing only; nothing is opened here.
+// and the colour and pixel-shape choices. Parsing only; nothing is opened
+// here. The usual getopt_long forms are read: "-oDIR", "--output-dir=DIR",
+// bundled short options, unique prefixes of long ones, "--" ending them.
 #pragma once
 
 #include <string>
@@ -10,14 +12,21 @@
 enum class OutputFormat { Png, Bmp };
 
 struct Options {
-    std::vector<std::string> inputs;
+    std::vector<std::string> inputs;  // files and folders, as given
     std::string outputFolder;  // empty: beside each input
+    std::string outputFile;    // one input written to exactly this name
     OutputFormat format = OutputFormat::Png;
     std::string palettePath;   // empty: the palette the plug-in would find
     bool correctAspect = false;
     PixelAspect aspect;
+    PixelScale scale;          // 1:1 unless --scale
+    bool recursive = false;
+    bool greyIfNoPalette = false;
+    bool force = false;        // replace outputs that already exist
+    bool quiet = false;
     bool infoOnly = false;
     bool help = false;
+    bool version = false;
 };
 
 extern const char kUsage[];

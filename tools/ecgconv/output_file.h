@@ -1,11 +1,19 @@
-// A file written under a temporary name beside its target and renamed over
-// the target only once complete, so a failed conversion never leaves a
-// partial picture behind. The temporary is removed unless committed.
+// A file written under a temporary name in its target's folder and moved
+// onto the target only once complete, so that a failed or interrupted
+// conversion never leaves a partial picture behind: the temporary is
+// removed unless committed, and an interrupt removes it too (interrupt.h).
+// One definition per build.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <utility>
+
+enum class CommitResult {
+    Done,          // the target now holds the complete file
+    TargetExists,  // not replaced (replace was false); the temporary is gone
+    Failed,        // errno says why; the temporary is gone
+};
 
 class OutputFile {
 public:
@@ -16,8 +24,10 @@ public:
 
     // The stream to write to, or nullptr with errno set.
     std::FILE* Open();
-    // Closes and renames; false with errno set when either fails.
-    bool Commit();
+    // Flushes and closes the stream and moves the temporary onto the
+    // target, replacing a file already there only when `replace`: a target
+    // that appeared since the caller looked is never replaced silently.
+    CommitResult Commit(bool replace);
 
 private:
     std::string target_;

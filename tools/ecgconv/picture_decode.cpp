@@ -1,9 +1,11 @@
 #include "picture_decode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "eel/probe.h"
 #include "host/bitmap_block.h"
 
 namespace {
@@ -51,4 +53,16 @@ DecodedPicture DecodePicture(const std::string& path) {
     Release(record.bitsTable);
     Release(record.headerTable);
     return decoded;
+}
+
+Shortfall ShortfallOf(const DecodeReport& report, std::uint64_t fileSize) {
+    const std::uint64_t pixels = std::uint64_t{report.width} * report.height;
+    const std::uint64_t size = report.bytesRead < pixels ? report.bytesRead : std::max(fileSize, report.bytesRead);
+    const std::uint64_t data = size > kEelTailSize ? size - kEelTailSize : 0;
+    Shortfall shortfall;
+    if (data >= pixels) return shortfall;
+    shortfall.missing = pixels - data;
+    shortfall.fromTail = std::min<std::uint64_t>(shortfall.missing, size - data);
+    shortfall.zero = shortfall.missing - shortfall.fromTail;
+    return shortfall;
 }

@@ -19,3 +19,16 @@ struct DecodedPicture {
 constexpr std::uint32_t kMaxBlockBytes = 1u << 30;
 
 DecodedPicture DecodePicture(const std::string& path);
+
+// How a decoded picture's data falls short of width x height bytes. The
+// plug-in reads width x height bytes from the file's start, so the tail's
+// 32 bytes become pixels before the rest stays index 0.
+struct Shortfall {
+    std::uint64_t missing = 0;   // data bytes short: width x height - (size - 32)
+    std::uint64_t fromTail = 0;  // pixels that hold tail bytes
+    std::uint64_t zero = 0;      // pixels left index 0 after them
+};
+
+// From the decode's report and the file's size: what the rows got tells the
+// size exactly when they got less than width x height, else the size given.
+Shortfall ShortfallOf(const DecodeReport& report, std::uint64_t fileSize);

@@ -1,6 +1,7 @@
-// Pixel-aspect correction for pictures drawn for the X680x0's non-square
-// pixels: the picture is stretched, never shrunk, by whole-pixel repetition
-// (nearest neighbour) so that its palette indices stay exact.
+// The picture's shape on output: pixel-aspect correction for pictures drawn
+// for the X680x0's non-square pixels, stretched, never shrunk, by nearest
+// neighbour; and an integer scale that repeats every pixel alike. Either
+// way the palette indices stay exact.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,19 @@ constexpr unsigned kMaxAspectTerm = 16;
 // Reads "X:Y"; false for anything else or terms outside 1..kMaxAspectTerm.
 bool ParsePixelAspect(const std::string& text, PixelAspect& aspect);
 
+// Each pixel repeated `across` times across and `down` times down, each 1
+// to kMaxScaleTerm: 4:3 turns 512 x 512 into 2048 x 1536, every output
+// pixel a whole copy, unlike the stretch of a pixel aspect.
+struct PixelScale {
+    unsigned across = 1;
+    unsigned down = 1;
+};
+
+constexpr unsigned kMaxScaleTerm = 16;
+
+// Reads "X:Y" as ParsePixelAspect does, with terms 1..kMaxScaleTerm.
+bool ParsePixelScale(const std::string& text, PixelScale& scale);
+
 struct OutputSize {
     std::uint64_t width;
     std::uint64_t height;
@@ -33,3 +47,9 @@ OutputSize CorrectedSize(std::uint32_t width, std::uint32_t height, PixelAspect 
 
 // `image` resampled to CorrectedSize, which the caller has checked fits.
 IndexedImage CorrectAspect(const IndexedImage& image, PixelAspect aspect);
+
+// width x across by height x down, in 64 bits so nothing can wrap.
+OutputSize ScaledSize(std::uint64_t width, std::uint64_t height, PixelScale scale);
+
+// `image` scaled, to ScaledSize, which the caller has checked fits.
+IndexedImage ScalePixels(const IndexedImage& image, PixelScale scale);

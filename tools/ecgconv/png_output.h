@@ -1,6 +1,7 @@
-// Writes an IndexedImage as an 8-bit palette PNG through libpng: the indices
-// unchanged, the 256 colours in the PLTE chunk. On failure returns false with
-// libpng's reason in `error`; the caller discards the partial file.
+// Writes an IndexedImage as an 8-bit palette PNG: the indices unchanged,
+// the 256 colours in the PLTE chunk. One definition per build (libpng
+// natively). On failure returns false with the reason in `error`; the
+// caller discards the partial file.
 #pragma once
 
 #include <cstdio>

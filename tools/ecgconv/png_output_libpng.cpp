@@ -1,3 +1,4 @@
+// The PNG seam natively: libpng, Debian's own.
 #include "png_output.h"
 
 #include <png.h>

@@ -1,0 +1,45 @@
+// What the converter asks of the file system, one definition per build:
+// what a name stands for (links followed), the names in a folder, and
+// making folders. Names are the build's own byte strings (raw bytes on
+// POSIX, the ANSI code page on Windows); nothing here opens a file's data,
+// so a FIFO or a device is never waited on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FileKind { Missing, Regular, Folder, Other };
+
+// Which file a name leads to: two names with equal identities are the same
+// file (hard links, symbolic links, "a/../a" alike).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+};
+
+inline bool operator<(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume != b.volume ? a.volume < b.volume : a.file < b.file;
+}
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.file == b.file;
+}
+
+struct FileFacts {
+    FileKind kind = FileKind::Missing;
+    int error = 0;                // Missing: the system's reason (errno value)
+    const char* otherKind = "";   // Other: "a FIFO", "a device", ...
+    FileIdentity identity;        // all but Missing
+    std::uint64_t size = 0;       // Regular: bytes
+};
+
+// What `name` stands for now, following symbolic links.
+FileFacts ExamineFile(const std::string& name);
+
+// Fills `names` with the entries of `folder` but "." and "..", in no
+// particular order; returns 0 or the system's reason.
+int ListFolder(const std::string& folder, std::vector<std::string>& names);
+
+// Creates `folder` and its missing parents; 0 when it is a folder then, or
+// the system's reason (ENOTDIR when a file stands in the way).
+int MakeFolders(const std::string& folder);

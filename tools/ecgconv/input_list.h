@@ -1,0 +1,40 @@
+// The pictures one call converts, all collected before the first is
+// written, with where each goes. Files named on the command line are taken
+// whatever their names; a folder gives every regular file whose tail says
+// ECG, and with `recursive` its subfolders' too. Each folder is visited
+// once (a link leading back up the tree is not followed round), the output
+// folder is never read as input when met inside a tree, and a file reached
+// twice is taken once. A folder named that gives no picture is said so.
+// Files that are not regular (a FIFO, a device) are refused when named and
+// passed over in folders, without ever being opened.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "messages.h"
+#include "options.h"
+
+struct Input {
+    std::string path;
+    std::string output;        // where it is written
+    std::uint64_t size = 0;    // the file's size when collected
+};
+
+struct InputList {
+    std::vector<Input> pictures;
+    std::set<FileIdentity> identities;  // every file of the call read as input
+    std::size_t refused = 0;            // named inputs that could not be taken, each reported
+};
+
+// Where a picture found at `path` is written: `relativeFolder` is the
+// folder it was found in below a folder named on the command line ("" for
+// named files and for the named folder itself).
+std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options);
+
+// Collects the inputs of `options`, reporting what cannot be taken.
+// `outputFolder`: the identity of -o's folder, which is never read, or null.
+InputList CollectInputs(const Options& options, const FileIdentity* outputFolder, Messages& messages);

@@ -1,0 +1,63 @@
+// Interrupts on POSIX: a handler for SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// SIGPIPE that unlinks the registered file, restores the default action and
+// raises the signal again. It calls only async-signal-safe functions and
+// reads the name from a fixed buffer that is never in a half-written state
+// while armed.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include "interrupt.h"
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Longer than any name the system accepts (PATH_MAX), so any file that
+// could be created can be registered.
+char g_name[8192];
+volatile std::sig_atomic_t g_armed = 0;
+
+void OnInterrupt(int signal) {
+    if (g_armed) unlink(g_name);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    // Delivered as soon as it is unblocked: the default action ends us.
+    raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+}  // namespace
+
+void WatchInterrupts() {
+    struct sigaction handling {};
+    handling.sa_handler = OnInterrupt;
+    sigemptyset(&handling.sa_mask);
+    // No second interrupt cuts into the cleanup of the first.
+    for (int signal : kSignals) sigaddset(&handling.sa_mask, signal);
+    for (int signal : kSignals) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &handling, nullptr);
+    }
+}
+
+void RemoveOnInterrupt(const char* name) {
+    g_armed = 0;
+    if (name == nullptr) return;
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof g_name) return;
+    // The fences keep the copy between disarming and arming.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(g_name, name, length + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_armed = 1;
+}

@@ -1,0 +1,43 @@
+#include "picture_words.h"
+
+#include <cstring>
+
+std::string Dimensions(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string DecodeProblem(const DecodeReport& report) {
+    switch (report.status) {
+        case DecodeStatus::CannotOpen:
+            return "cannot open: " + SystemReason(report.systemError);
+        case DecodeStatus::NotEcg:
+            return "not an ECG picture (no \"EEL \" tail of type .ECG)";
+        case DecodeStatus::TooLarge:
+            return Dimensions(report.width, report.height) + " picture is too large to convert";
+        case DecodeStatus::AllocationRefused:
+            return Dimensions(report.width, report.height) + " picture: out of memory";
+        case DecodeStatus::PictureGone:
+            return "gone before its pixels were read: " + SystemReason(report.systemError);
+        case DecodeStatus::Decoded:
+        case DecodeStatus::WrongRecordSize:
+            break;
+    }
+    return "internal error: the decode refused its record";
+}
+
+std::string PaletteWords(const PaletteFound& found, bool grey) {
+    if (found.origin == PaletteOrigin::None) {
+        return grey ? "no palette found: shown as a grey ramp of its indices" : "no palette found: colours are black";
+    }
+    return std::string("palette ") + found.name + (found.besideLinkTarget ? " (beside the link's target)" : "");
+}
+
+std::string ShortfallWords(const Shortfall& shortfall, std::uint16_t width, std::uint16_t height) {
+    std::string text = "data is " + std::to_string(shortfall.missing) + " bytes short of " +
+                       Dimensions(width, height) + " pixels: the tail's bytes fill the next " +
+                       std::to_string(shortfall.fromTail) + " pixels";
+    if (shortfall.zero > 0) text += ", the last " + std::to_string(shortfall.zero) + " stay index 0";
+    return text + ", as the plug-in shows it";
+}

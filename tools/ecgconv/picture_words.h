@@ -1,0 +1,25 @@
+// What the converter says about a picture, in the words of its messages:
+// why a decode failed, which palette coloured it, how its data falls short.
+// Text only; the caller decides where each line goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture_decode.h"
+
+// "W x H".
+std::string Dimensions(std::uint64_t width, std::uint64_t height);
+
+// The system's words for an errno value.
+std::string SystemReason(int error);
+
+// Why a decode that did not succeed failed.
+std::string DecodeProblem(const DecodeReport& report);
+
+// "palette NAME", noting one found beside a link's target, or that none
+// was found and how the picture is shown (black, or with `grey` a ramp).
+std::string PaletteWords(const PaletteFound& found, bool grey);
+
+// How many data bytes are missing and what fills their place.
+std::string ShortfallWords(const Shortfall& shortfall, std::uint16_t width, std::uint16_t height);

@@ -1,0 +1,7 @@
+// Whether stderr is a terminal a progress line can be shown on, and how
+// wide it is. One definition per build.
+#pragma once
+
+// The columns of the terminal stderr writes to, or 0 when stderr is no
+// terminal (a file, a pipe).
+unsigned ErrorTerminalColumns();
