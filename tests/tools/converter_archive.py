@@ -485,6 +485,8 @@ CASES = [
     Case("without -r a folder's subfolders are passed over", tree, ["-o", "out", "tree"], 0, [],
          {"out/A.png": Out("tree/A.ECG", "tree/A.EPL")}),
     Case("-r mirrors the tree under -o", tree, ["-r", "-o", "out", "tree"], 0, [summary(3)], tree_outputs("out/")),
+    Case("-o two levels deep that does not exist: made with its parents", tree,
+         ["-r", "-o", "new/deeper/out", "tree"], 0, [summary(3)], tree_outputs("new/deeper/out/")),
     Case("-r without -o writes beside each picture", tree, ["--recursive", "tree"], 0, [summary(3)],
          tree_outputs("tree/")),
     Case("links: each folder once, none followed round, a file reached twice taken once", tree_with_links,
