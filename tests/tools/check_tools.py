@@ -6,14 +6,15 @@ usage: check_tools.py NATIVE_BUILD MINGW_BUILD
 
 For every fixture picture (the shared recipes' set and the sample test
 card) this runs the host program under Wine, which decodes through the
-plug-in DLL and writes a BMP and the plug-in's block, and the converter
-natively, which writes a PNG and a BMP. It then checks, pixel for pixel:
+plug-in DLL and writes a BMP and the plug-in's block, and the converter of
+each build, natively and under Wine, each writing a PNG and a BMP. It then
+checks, pixel for pixel:
   - the plug-in's block: header, colour table, four zero bytes, rows;
-  - the host's BMP against that block, and the converter's BMP byte for byte
-    against the host's;
-  - the PNG, read back by ImageMagick, and both BMPs' colours against the
+  - the host's BMP against that block, and both converters' BMPs byte for
+    byte against the host's;
+  - both PNGs, read back by ImageMagick, and the BMPs' colours against the
     colours this script works out itself from the ECG and palette files;
-  - the converter's --info against the palette the fixture meant to be used;
+  - both converters' --info against the palette the fixture meant to be used;
   - --palette, with an EEL palette and with a raw dump, against that file.
 Exits non-zero on any difference.
 """
@@ -109,7 +110,7 @@ def make_fixtures(folder):
     return [(folder / picture, None if palette == "-" else folder / palette) for picture, palette in pairs]
 
 
-def check_picture(picture, palette, work, host_report, info_report):
+def check_picture(picture, palette, work, host_report, info_reports):
     problems = []
     width, height, indices, rgb = expected_picture(picture, palette)
     stem = picture.stem
@@ -124,17 +125,19 @@ def check_picture(picture, palette, work, host_report, info_report):
     if block[:1064] != host_bmp[4][14:1078] or block[1068:] != host_bmp[4][1078:]:
         problems.append("the host's BMP is not the plug-in's block")
 
-    if (work / "bmp" / f"{stem}.bmp").read_bytes() != host_bmp[4]:
-        problems.append("the converter's BMP differs from the host's")
-    kind, png_rgb = read_png(work / "png" / f"{stem}.png")
-    if kind != f"PNG {width} {height}" or png_rgb != rgb:
-        problems.append(f"the PNG ({kind}) differs from the file's own pixels and colours")
+    for build, prefix in [("native", ""), ("Windows", "w")]:
+        if (work / f"{prefix}bmp" / f"{stem}.bmp").read_bytes() != host_bmp[4]:
+            problems.append(f"the {build} converter's BMP differs from the host's")
+        kind, png_rgb = read_png(work / f"{prefix}png" / f"{stem}.png")
+        if kind != f"PNG {width} {height}" or png_rgb != rgb:
+            problems.append(f"the {build} converter's PNG ({kind}) differs from the file's own pixels and colours")
 
     if f"{picture}: decoded {width} x {height} -> " not in host_report:
         problems.append("the host did not report the decode")
     palette_text = f"palette {palette}" if palette else "no palette found: colours are black"
-    if f"{picture}: {width} x {height}, {palette_text}" not in info_report:
-        problems.append(f"--info does not say '{palette_text}'")
+    for build, info_report in info_reports.items():
+        if f"{picture}: {width} x {height}, {palette_text}" not in info_report:
+            problems.append(f"the {build} converter's --info does not say '{palette_text}'")
     return [f"{picture.relative_to(work / 'fixtures')}: {p}" for p in problems]
 
 
@@ -162,17 +165,23 @@ def main():
                            "--block", "-o", work / "host", MINGW / "bin/ecgload.dll"] + pictures).decode()
         run([NATIVE / "bin/ecgconv", "-o", work / "png"] + pictures)
         run([NATIVE / "bin/ecgconv", "-f", "bmp", "-o", work / "bmp"] + pictures)
-        info_report = run([NATIVE / "bin/ecgconv", "--info"] + pictures).decode()
+        wine_converter = [ROOT / "scripts/wine-run", MINGW / "wineprefix", MINGW / "bin/ecgconv.exe"]
+        run(wine_converter + ["-o", work / "wpng"] + pictures)
+        run(wine_converter + ["-f", "bmp", "-o", work / "wbmp"] + pictures)
+        # Its names are code page 932 text; it writes `\` before default.epl.
+        windows_info = run(wine_converter + ["--info"] + pictures).decode("cp932").replace("\\", "/")
+        info_reports = {"native": run([NATIVE / "bin/ecgconv", "--info"] + pictures).decode(),
+                        "Windows": windows_info.replace("\r\n", "\n")}
         problems = []
         for picture, palette in pairs:
             try:
-                problems += check_picture(picture, palette, work, host_report, info_report)
+                problems += check_picture(picture, palette, work, host_report, info_reports)
             except (AssertionError, OSError, subprocess.CalledProcessError) as error:
                 problems.append(f"{picture}: {error}")
         problems += check_given_palettes(work)
     for problem in problems:
         print("FAIL", problem)
-    print(f"{len(pairs)} pictures through the DLL, the host and the converter; {len(problems)} problems")
+    print(f"{len(pairs)} pictures through the DLL, the host and both converters; {len(problems)} problems")
     return 1 if problems else 0
 
 

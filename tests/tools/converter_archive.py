@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The converter on whole archives, one row of the table per case.
 
-usage: converter_archive.py ECGCONV
+usage: converter_archive.py ECGCONV [WINE_RUN PREFIX]
 
+With WINE_RUN and PREFIX, ECGCONV is the Windows build's ecgconv.exe, run
+through scripts/wine-run in that prefix: the cases that exist on Windows
+run with the arguments and the expected messages written with Windows
+separators, names in code page 932, and the exit statuses Windows gives.
 Each case builds its own files in a fresh temporary folder (pictures and
 palettes from the recipe below), runs the converter there, and checks the
 exit status, that stderr holds exactly the expected lines (each holding the
@@ -26,6 +30,9 @@ import time
 import zlib
 
 CONVERTER = os.path.abspath(sys.argv[1])
+WINE = [os.path.abspath(p) for p in sys.argv[2:4]]  # empty natively
+WINDOWS = bool(WINE)
+ENCODING = "cp932" if WINDOWS else "utf-8"  # of names on the command line and in messages
 TIMEOUT = 60  # a FIFO waited on, or a link followed round, shows as a hang
 
 
@@ -174,8 +181,15 @@ def check_output(root, path, want):
 
 # --- building the cases' files -------------------------------------------
 
+def raw(name):
+    """A name given as bytes of the command line's encoding, as Python
+    names the file: natively the same bytes; under Wine the code page 932
+    name, which Wine keeps on disk as UTF-8."""
+    return name.decode("cp932") if WINDOWS else os.fsdecode(name)
+
+
 def put(root, path, data):
-    target = root / os.fsdecode(path)
+    target = root / (raw(path) if isinstance(path, bytes) else path)
     target.parent.mkdir(parents=True, exist_ok=True)
     target.write_bytes(data)
 
@@ -438,14 +452,29 @@ def summary(converted, failed=0, skipped=0, without=0):
 
 
 class Case:
+    """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
+    signals, pseudo-terminals), or the status Windows gives instead."""
+
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
-                 check=None, partial=False, terminal=False):
+                 check=None, partial=False, terminal=False, windows=True, windows_stdout=None, native=True):
         self.name, self.setup, self.args, self.status = name, setup, args, status
         self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
         self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
+        if WINDOWS and windows is not True and windows is not False:
+            self.status = windows
+        if WINDOWS and windows_stdout is not None:
+            self.stdout = windows_stdout
+        self.windows = windows is not False
+        self.native = native
 
 
-S = os.fsdecode(SOLIDUS_FOLDER)
+def typed(text):
+    """A name or a message as the build writes it: under Wine with `\\`
+    between folders, as a Windows user types it and the converter joins."""
+    return text.replace("/", "\\") if WINDOWS else text
+
+
+S = raw(SOLIDUS_FOLDER)
 MIXED_OUT = {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"), "out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}
 
 CASES = [
@@ -456,6 +485,8 @@ CASES = [
     Case("without -r a folder's subfolders are passed over", tree, ["-o", "out", "tree"], 0, [],
          {"out/A.png": Out("tree/A.ECG", "tree/A.EPL")}),
     Case("-r mirrors the tree under -o", tree, ["-r", "-o", "out", "tree"], 0, [summary(3)], tree_outputs("out/")),
+    Case("-o two levels deep that does not exist: made with its parents", tree,
+         ["-r", "-o", "new/deeper/out", "tree"], 0, [summary(3)], tree_outputs("new/deeper/out/")),
     Case("-r without -o writes beside each picture", tree, ["--recursive", "tree"], 0, [summary(3)],
          tree_outputs("tree/")),
     Case("links: each folder once, none followed round, a file reached twice taken once", tree_with_links,
@@ -465,20 +496,28 @@ CASES = [
          [summary(3)], tree_outputs("tree/png/")),
     Case("raw names whose second byte is 0x5C: companion and default.epl found", solidus_names,
          ["-o", "out", S], 0, [summary(2)],
-         {"out/" + os.fsdecode(SOLIDUS_PICTURE[:-4] + b".png"): Out(S + "/" + os.fsdecode(SOLIDUS_PICTURE),
-                                                                      S + "/" + os.fsdecode(b"\x95\x5c.epl")),
-          "out/" + os.fsdecode(SOLIDUS_OTHER[:-4] + b".png"): Out(S + "/" + os.fsdecode(SOLIDUS_OTHER),
+         {"out/" + raw(SOLIDUS_PICTURE[:-4] + b".png"): Out(S + "/" + raw(SOLIDUS_PICTURE),
+                                                                      S + "/" + raw(b"\x95\x5c.epl")),
+          "out/" + raw(SOLIDUS_OTHER[:-4] + b".png"): Out(S + "/" + raw(SOLIDUS_OTHER),
                                                                     S + "/DEFAULT.EPL")}),
     Case("paths over 260 bytes, a name of 250 bytes", long_names, ["-r", "-o", "out", "long"], 0, [summary(2)],
          {f"out/{LONG}/PIC.png": Out(f"long/{LONG}/PIC.ECG", f"long/{LONG}/pic.EPL"),
-          f"out/{NEAR_LIMIT[:-4]}.png": Out(f"long/{NEAR_LIMIT}", f"long/{NEAR_LIMIT[:-4]}.EPL")}),
+          f"out/{NEAR_LIMIT[:-4]}.png": Out(f"long/{NEAR_LIMIT}", f"long/{NEAR_LIMIT[:-4]}.EPL")}, windows=False),
+    Case("Windows: a path over 260 bytes is refused by name, the rest converted", long_names,
+         ["-r", "-o", "out", "long"], 1, [f"ecgconv: long/{LONG}: cannot open: File name too long",
+                                          summary(1, failed=1)],
+         {f"out/{NEAR_LIMIT[:-4]}.png": Out(f"long/{NEAR_LIMIT}", f"long/{NEAR_LIMIT[:-4]}.EPL")}, native=False),
     Case("a link to a picture is coloured from the palette beside its target", linked_picture,
-         ["-o", "out", "links/SHOWN.ECG"], 0, [], {"out/SHOWN.png": Out("real/REAL.ECG", "real/REAL.EPL")}),
+         ["-o", "out", "links/SHOWN.ECG"], 0, [], {"out/SHOWN.png": Out("real/REAL.ECG", "real/REAL.EPL")},
+         windows=False),
     Case("--info names the palette beside the link's target", linked_picture, ["--info", "links/SHOWN.ECG"], 0, [],
-         stdout=["links/SHOWN.ECG: 4 x 2, palette ", "/real/REAL.EPL (beside the link's target)"]),
+         stdout=["links/SHOWN.ECG: 4 x 2, palette ", "/real/REAL.EPL (beside the link's target)"], windows=False),
     Case("--info names each palette, and says when none colours a picture", mixed_folder,
          ["--info", "pics", "pics/NOTES.ECG"], 1, ["pics/NOTES.ECG: not an ECG picture"],
-         stdout=["pics/CAT.ECG: 5 x 3, palette pics/cat.epl", "pics/DOG.PIC: 4 x 4, palette pics/Default.EPL"]),
+         stdout=["pics/CAT.ECG: 5 x 3, palette pics/cat.epl", "pics/DOG.PIC: 4 x 4, palette pics/Default.EPL"],
+         # Windows opens a name in any case by itself: the name asked for.
+         windows_stdout=["pics/CAT.ECG: 5 x 3, palette pics/CAT.EPL",
+                         "pics/DOG.PIC: 4 x 4, palette pics/default.epl"]),
     Case("a folder that holds no picture is said so; a palette named is no picture", tree_and_palettes,
          ["-o", "out", "tree/sub/deeper/DEFAULT.EPL", "palettes", "tree/sub/B.ECG", "tree/sub"], 1,
          ["ecgconv: palettes: no ECG picture in it", "ecgconv: tree/sub/deeper/DEFAULT.EPL: not an ECG picture",
@@ -491,10 +530,12 @@ CASES = [
     Case("a folder named like a palette is passed over", folder_named_like_palette, ["-r", "-o", "out", "p"], 0, [],
          {"out/CAT.png": Out("p/CAT.ECG", "p/default.epl")}),
     Case("a FIFO named like default.epl is passed over, never waited on", fifo_default, ["-o", "out", "p"], 0,
-         ["p/CAT.ECG: no palette found: colours are black"], {"out/CAT.png": Out("p/CAT.ECG", BLACK)}),
+         ["p/CAT.ECG: no palette found: colours are black"], {"out/CAT.png": Out("p/CAT.ECG", BLACK)},
+         windows=False),
     Case("a FIFO named is refused at once; one in a folder is passed over", fifo_inputs,
          ["-o", "out", "pipe.ECG", "p"], 1, ["ecgconv: pipe.ECG: not a regular file (a FIFO); not read",
-                                             summary(1, failed=1)], {"out/CAT.png": Out("p/CAT.ECG", "p/CAT.EPL")}),
+                                             summary(1, failed=1)], {"out/CAT.png": Out("p/CAT.ECG", "p/CAT.EPL")},
+         windows=False),
     Case("an existing output is left alone and named", existing_output, ["-o", "out", "pics"], 3,
          ["ecgconv: out/CAT.png: exists; left as it is (--force replaces it)", summary(1, skipped=1)],
          {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
@@ -531,19 +572,26 @@ CASES = [
          {"big.png": Out("pics/CAT.ECG", "pics/cat.epl", scale=(4, 3))}),
     Case("getopt forms: bundled, attached, --name=value, any case, --", dash_folder,
          ["-qrfPNG", "--output-dir=out", "--", "-tree"], 0, [], tree_outputs("out/", "-tree")),
+    Case("Windows: `*` in an argument expanded as cmd.exe users expect", mixed_folder, ["-o", "out", "pics/*.ECG"], 1,
+         ["ecgconv: pics/NOTES.ECG: not an ECG picture", summary(1, failed=1)],
+         {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl")}, native=False),
     Case("stdout on a full disk: the outputs written, exit 4", mixed_folder, ["-o", "out", "pics"], 4,
          [summary(2), "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
          runner=run_stdout_full),
     Case("stdout a closed pipe: ended by SIGPIPE, no temporary left", mixed_folder, ["-o", "out", "pics"],
-         -signal.SIGPIPE, [summary(2)], MIXED_OUT, runner=run_closed_pipe),
+         -signal.SIGPIPE, [summary(2)], MIXED_OUT, runner=run_closed_pipe, windows=False),
+    # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
+    # (0xC000013A) reaches a POSIX parent as its low byte.
     Case("SIGINT in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGINT, [], runner=interrupted_by(signal.SIGINT), check=outputs_complete, partial=True),
+         -signal.SIGINT, [], runner=interrupted_by(signal.SIGINT), check=outputs_complete, partial=True,
+         windows=0xC000013A & 0xFF),
     Case("SIGTERM in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGTERM, [], runner=interrupted_by(signal.SIGTERM), check=outputs_complete, partial=True),
+         -signal.SIGTERM, [], runner=interrupted_by(signal.SIGTERM), check=outputs_complete, partial=True,
+         windows=False),
     Case("progress on a terminal, rewritten on one line", tree, ["-r", "-o", "out", "tree"], 0,
-         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=True),
+         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=True, windows=False),
     Case("-q on a terminal: no progress, no summary", tree, ["-q", "-r", "-o", "out", "tree"], 0,
-         outputs=tree_outputs("out/"), runner=run_on_terminal),
+         outputs=tree_outputs("out/"), runner=run_on_terminal, windows=False),
 ]
 
 
@@ -554,7 +602,7 @@ def check(case):
         case.setup(root)
         before = files_under(root)
         try:
-            status, stdout, stderr = case.runner([CONVERTER] + case.args, root)
+            status, stdout, stderr = case.runner(WINE + [CONVERTER] + [typed(a) for a in case.args], root)
         except subprocess.TimeoutExpired:
             return [f"{case.name}: still running after {TIMEOUT} s"]
         if status != case.status:
@@ -562,11 +610,12 @@ def check(case):
         if case.terminal:
             problems += progress_line(stderr)
         else:
-            lines = stderr.decode("utf-8", "surrogateescape").replace("\r\n", "\n").splitlines()
-            if len(lines) != len(case.errors) or any(want not in got for want, got in zip(case.errors, lines)):
-                problems.append(f"stderr {lines!r}, expected lines holding {case.errors!r}")
-        text = stdout.decode("utf-8", "surrogateescape")
-        problems += [f"stdout {text!r} lacks {want!r}" for want in case.stdout if want not in text]
+            lines = stderr.decode(ENCODING, "surrogateescape").replace("\r\n", "\n").splitlines()
+            errors = [typed(e) for e in case.errors]
+            if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
+                problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
+        text = stdout.decode(ENCODING, "surrogateescape")
+        problems += [f"stdout {text!r} lacks {typed(want)!r}" for want in case.stdout if typed(want) not in text]
         appeared = files_under(root) - before
         if not case.partial and appeared != set(case.outputs) - {p for p in case.outputs if p in before}:
             problems.append(f"new files {sorted(appeared)}, expected {sorted(case.outputs)}")
@@ -581,10 +630,11 @@ def check(case):
 
 
 def main():
-    problems = [p for case in CASES for p in check(case)]
+    cases = [case for case in CASES if (case.windows if WINDOWS else case.native)]
+    problems = [p for case in cases for p in check(case)]
     for problem in problems:
         print("FAIL", problem)
-    print(f"{len(CASES)} cases, {len(problems)} problems")
+    print(f"{len(cases)} cases, {len(problems)} problems")
     return 1 if problems else 0
 
 

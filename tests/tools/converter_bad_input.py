@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The converter's answers to bad input, one row of the table per case.
 
-usage: converter_bad_input.py ECGCONV TOOLS_FIXTURES
+usage: converter_bad_input.py ECGCONV TOOLS_FIXTURES [WINE_RUN PREFIX]
 
 Each case runs in a fresh copy of the fixtures and checks the exit status,
 that stderr holds exactly the expected lines (each naming its file), that
 the good inputs of the same call were still converted into valid PNGs, and
 that no other file appeared: no partial output, no temporary left behind.
+
+With WINE_RUN and PREFIX both programs are the Windows build's, run through
+scripts/wine-run in that prefix: each case that exists on Windows runs with
+its names written with Windows separators, as its messages then read.
 """
 import os
 import pathlib
@@ -16,6 +20,7 @@ import sys
 import tempfile
 
 CONVERTER, FIXTURES = (os.path.abspath(p) for p in sys.argv[1:3])
+WINE = [os.path.abspath(p) for p in sys.argv[3:5]]  # empty natively
 GOOD = "odd/ODD.ECG"  # 5 x 3, with its palette
 
 
@@ -96,6 +101,28 @@ CASES = [
 ]
 
 
+# Under Windows: the cases that differ there (None: no such case there).
+WINDOWS_CASES = {
+    "a device as input": (["-o", "out", "NUL", GOOD], 1,
+                          ["ecgconv: NUL: not a regular file (a device); not read", summary(1, 1)]),
+    "palette is a FIFO": None,
+}
+
+
+def for_this_build(case):
+    """The case as this build runs it, or None; under Wine with `\\`
+    between folders in the arguments and the messages."""
+    if not WINE:
+        return case
+    name, setup, args, status, errors, written = case
+    if name in WINDOWS_CASES:
+        if WINDOWS_CASES[name] is None:
+            return None
+        args, status, errors = WINDOWS_CASES[name]
+    typed = [a.replace("/", "\\") for a in args]
+    return name, setup, typed, status, [e.replace("/", "\\") for e in errors], written
+
+
 def files_under(root):
     return {str(p.relative_to(root)) for p in root.rglob("*") if p.is_file()}
 
@@ -114,7 +141,8 @@ def check(base, case):
         if setup:
             setup(root)
         before = files_under(root)
-        result = subprocess.run([CONVERTER] + args, cwd=root, capture_output=True, text=True, timeout=60)
+        result = subprocess.run(WINE + [CONVERTER] + args, cwd=root, capture_output=True, text=True, timeout=60,
+                                encoding="cp932" if WINE else None, errors="replace")
         if result.returncode != status:
             problems.append(f"exit status {result.returncode}, expected {status}")
         lines = result.stderr.splitlines()
@@ -132,11 +160,12 @@ def check(base, case):
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         base = pathlib.Path(scratch) / "fixtures"
-        subprocess.run([FIXTURES, str(base)], check=True, stdout=subprocess.DEVNULL)
-        problems = [p for case in CASES for p in check(base, case)]
+        subprocess.run(WINE + [FIXTURES, ("Z:" if WINE else "") + str(base)], check=True, stdout=subprocess.DEVNULL)
+        cases = [c for c in map(for_this_build, CASES) if c is not None]
+        problems = [p for case in cases for p in check(base, case)]
     for problem in problems:
         print("FAIL", problem)
-    print(f"{len(CASES)} cases, {len(problems)} problems")
+    print(f"{len(cases)} cases, {len(problems)} problems")
     return 1 if problems else 0
 
 

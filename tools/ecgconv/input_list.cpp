@@ -1,6 +1,7 @@
 #include "input_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "eel/probe.h"
@@ -84,6 +85,10 @@ private:
             } else if (tail.kind == ProbeUnreadable) {
                 Refuse(path, std::string("cannot open: ") + std::strerror(tail.openError));
             }
+        } else if (facts.kind == FileKind::Missing && facts.error != ENOENT) {
+            // Gone since it was listed is no loss; a name listed that the
+            // system cannot take (too long for Windows' calls) is.
+            Refuse(path, std::string("cannot open: ") + std::strerror(facts.error));
         }
     }
 

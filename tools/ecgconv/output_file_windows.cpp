@@ -1,0 +1,82 @@
+// Output files on Windows: the temporary is created with CREATE_NEW (never
+// a file that is there already) under a short name of its own in the
+// target's folder; the move is MoveFileExA, allowed to replace only when
+// asked. The temporary is shared for deletion, so an interrupt arriving on
+// another thread can remove it while this one still writes (interrupt.h).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "interrupt.h"
+#include "output_file.h"
+#include "path_text.h"
+#include "windows_errno.h"
+
+namespace {
+
+// Removes the temporary, keeping errno for the caller's message.
+void Discard(const std::string& name) {
+    const int error = errno;
+    DeleteFileA(name.c_str());
+    RemoveOnInterrupt(nullptr);
+    errno = error;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!temporary_.empty() && !committed_) Discard(temporary_);
+}
+
+std::FILE* OutputFile::Open() {
+    const std::string folder = FolderOfPath(target_);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = JoinPath(
+            folder, ".ecgconv-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".part");
+        // Armed before the file exists, so no moment leaves it behind.
+        RemoveOnInterrupt(name.c_str());
+        const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD code = GetLastError();
+            RemoveOnInterrupt(nullptr);
+            errno = ErrnoFromWindows(code);
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+            return nullptr;
+        }
+        temporary_ = name;  // from here the destructor removes it
+        const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor < 0) {
+            CloseHandle(handle);
+            errno = EMFILE;
+            return nullptr;
+        }
+        file_ = _fdopen(descriptor, "wb");
+        if (file_ == nullptr) _close(descriptor);  // closes the handle too
+        return file_;
+    }
+    return nullptr;
+}
+
+CommitResult OutputFile::Commit(bool replace) {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) errno = flushError;
+    if (!flushed || !closed) return CommitResult::Failed;
+    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        const DWORD code = GetLastError();
+        if (!replace && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) return CommitResult::TargetExists;
+        errno = ErrnoFromWindows(code);
+        return CommitResult::Failed;
+    }
+    committed_ = true;
+    RemoveOnInterrupt(nullptr);
+    return CommitResult::Done;
+}
