@@ -40,6 +40,11 @@ FileFacts ExamineFile(const std::string& name);
 // particular order; returns 0 or the system's reason.
 int ListFolder(const std::string& folder, std::vector<std::string>& names);
 
-// Creates `folder` and its missing parents; 0 when it is a folder then, or
-// the system's reason (ENOTDIR when a file stands in the way).
+// Creates the one folder `folder` (its parent exists); 0 when it is a
+// folder then, or the system's reason (ENOTDIR when a file stands in the
+// way).
+int MakeFolder(const std::string& folder);
+
+// Creates `folder` and its missing parents, the same way on every build
+// (make_folders.cpp); 0 when it is a folder then, or the system's reason.
 int MakeFolders(const std::string& folder);

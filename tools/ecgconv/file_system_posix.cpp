@@ -18,14 +18,6 @@ const char* OtherKind(mode_t mode) {
     return "not a regular file";
 }
 
-int MakeOneFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0777) == 0) return 0;
-    const int error = errno;
-    const FileFacts facts = ExamineFile(folder);
-    if (facts.kind == FileKind::Folder) return 0;
-    return facts.kind == FileKind::Missing ? error : ENOTDIR;
-}
-
 }  // namespace
 
 FileFacts ExamineFile(const std::string& name) {
@@ -62,14 +54,10 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     return error;
 }
 
-int MakeFolders(const std::string& folder) {
+int MakeFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0777) == 0) return 0;
+    const int error = errno;
     const FileFacts facts = ExamineFile(folder);
     if (facts.kind == FileKind::Folder) return 0;
-    if (facts.kind != FileKind::Missing) return ENOTDIR;
-    const std::string parent = FolderOfPath(folder);
-    if (!parent.empty() && parent != folder) {
-        const int error = MakeFolders(parent);
-        if (error != 0) return error;
-    }
-    return MakeOneFolder(folder);
+    return facts.kind == FileKind::Missing ? error : ENOTDIR;
 }

@@ -32,14 +32,6 @@ const char* OtherKind(DWORD type) {
     return "not a regular file";
 }
 
-int MakeOneFolder(const std::string& folder) {
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return 0;
-    const int error = ErrnoFromWindows(GetLastError());
-    const FileFacts facts = ExamineFile(folder);
-    if (facts.kind == FileKind::Folder) return 0;
-    return facts.kind == FileKind::Missing ? error : ENOTDIR;
-}
-
 }  // namespace
 
 FileFacts ExamineFile(const std::string& name) {
@@ -93,16 +85,10 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     return code == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWindows(code);
 }
 
-int MakeFolders(const std::string& folder) {
+int MakeFolder(const std::string& folder) {
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return 0;
+    const int error = ErrnoFromWindows(GetLastError());
     const FileFacts facts = ExamineFile(folder);
     if (facts.kind == FileKind::Folder) return 0;
-    if (facts.kind != FileKind::Missing) return ENOTDIR;
-    // path_text steps over double-byte characters, so a trail byte 0x5C
-    // ends no folder here.
-    const std::string parent = FolderOfPath(folder);
-    if (!parent.empty() && parent != folder) {
-        const int error = MakeFolders(parent);
-        if (error != 0) return error;
-    }
-    return MakeOneFolder(folder);
+    return facts.kind == FileKind::Missing ? error : ENOTDIR;
 }
