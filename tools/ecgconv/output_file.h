@@ -2,7 +2,8 @@
 // onto the target only once complete, so that a failed or interrupted
 // conversion never leaves a partial picture behind: the temporary is
 // removed unless committed, and an interrupt removes it too (interrupt.h).
-// One definition per build.
+// Commit is the same everywhere (output_file.cpp); opening the temporary
+// and moving it into place have one definition per build.
 #pragma once
 
 #include <cstdio>
@@ -35,3 +36,8 @@ private:
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
+
+// Moves the complete temporary onto `target`, replacing a file there only
+// when `replace` (atomically, where the system can). One definition per
+// build.
+CommitResult MoveIntoPlace(const std::string& temporary, const std::string& target, bool replace);

@@ -62,21 +62,7 @@ std::FILE* OutputFile::Open() {
     return nullptr;
 }
 
-CommitResult OutputFile::Commit(bool replace) {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) errno = flushError;
-    if (!flushed || !closed) return CommitResult::Failed;
-    const CommitResult result = replace ? (std::rename(temporary_.c_str(), target_.c_str()) == 0
-                                               ? CommitResult::Done
-                                               : CommitResult::Failed)
-                                        : MoveNoReplace(temporary_, target_);
-    if (result == CommitResult::Done) {
-        committed_ = true;
-        RemoveOnInterrupt(nullptr);
-    }
-    return result;
+CommitResult MoveIntoPlace(const std::string& temporary, const std::string& target, bool replace) {
+    if (!replace) return MoveNoReplace(temporary, target);
+    return std::rename(temporary.c_str(), target.c_str()) == 0 ? CommitResult::Done : CommitResult::Failed;
 }

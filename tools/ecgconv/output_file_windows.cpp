@@ -62,21 +62,12 @@ std::FILE* OutputFile::Open() {
     return nullptr;
 }
 
-CommitResult OutputFile::Commit(bool replace) {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) errno = flushError;
-    if (!flushed || !closed) return CommitResult::Failed;
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
-        const DWORD code = GetLastError();
-        if (!replace && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) return CommitResult::TargetExists;
-        errno = ErrnoFromWindows(code);
-        return CommitResult::Failed;
+CommitResult MoveIntoPlace(const std::string& temporary, const std::string& target, bool replace) {
+    if (MoveFileExA(temporary.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        return CommitResult::Done;
     }
-    committed_ = true;
-    RemoveOnInterrupt(nullptr);
-    return CommitResult::Done;
+    const DWORD code = GetLastError();
+    if (!replace && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) return CommitResult::TargetExists;
+    errno = ErrnoFromWindows(code);
+    return CommitResult::Failed;
 }
