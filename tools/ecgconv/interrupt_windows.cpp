@@ -3,9 +3,7 @@
 // while the converter's thread goes on, so the handler first stops that
 // thread where it stands: from then on no new temporary can appear and the
 // registered name is never half-written. It removes the file and ends the
-// process as the system's own handling would, with STATUS_CONTROL_C_EXIT:
-// at once, as a signal does on POSIX, since the stopped thread may hold a
-// lock that the runtime's exit handlers would wait on for ever.
+// process as the system's own handling would, with STATUS_CONTROL_C_EXIT.
 // A program started with Ctrl-C turned off (a new process group) keeps it
 // off: adding a handler does not turn it on again.
 #include <windows.h>
@@ -38,7 +36,7 @@ BOOL WINAPI OnControl(DWORD event) {
     }
     // Still open by the stopped thread, it goes when the process ends.
     if (InterlockedCompareExchange(&g_armed, 0, 0) != 0) DeleteFileA(g_name);
-    TerminateProcess(GetCurrentProcess(), kControlCExit);
+    ExitProcess(kControlCExit);
     return TRUE;
 }
 
