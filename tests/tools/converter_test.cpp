@@ -118,6 +118,16 @@ TEST(ShortData, CountsTheBytesMissingAndWhatFillsTheirPlace) {
     EXPECT_EQ(ShortfallOf(report, 5000).missing, 56u);
 }
 
+// A 3 x 2 picture of indices 1 to 6 whose colour 5 is marked.
+IndexedImage SixPixels() {
+    IndexedImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels = {1, 2, 3, 4, 5, 6};
+    image.colours.entries[5].red = 99;
+    return image;
+}
+
 TEST(PixelShape, ParsesOnlyTermsFromOneToSixteen) {
     const struct {
         const char* text;
@@ -148,11 +158,7 @@ TEST(PixelScale, RepeatsEachPixelAcrossAndDown) {
     EXPECT_EQ(largest.width, 65535ull * 256);
     EXPECT_EQ(largest.width * largest.height, 65535ull * 256 * 65535 * 16);
 
-    IndexedImage image;
-    image.width = 3;
-    image.height = 2;
-    image.pixels = {1, 2, 3, 4, 5, 6};
-    image.colours.entries[5].red = 99;
+    const IndexedImage image = SixPixels();
     const IndexedImage scaled = ScalePixels(image, {2, 3});
     EXPECT_EQ(scaled.width, 6u);
     EXPECT_EQ(scaled.height, 6u);
@@ -176,11 +182,7 @@ TEST(PixelAspect, StretchesTheLongerSideByWholePixels) {
     }
 
     // Each output pixel takes the source pixel under its centre.
-    IndexedImage image;
-    image.width = 3;
-    image.height = 2;
-    image.pixels = {1, 2, 3, 4, 5, 6};
-    image.colours.entries[5].red = 99;
+    const IndexedImage image = SixPixels();
     const IndexedImage wide = CorrectAspect(image, {4, 3});
     EXPECT_EQ(wide.pixels, (std::vector<std::uint8_t>{1, 2, 2, 3, 4, 5, 5, 6}));
     const IndexedImage tall = CorrectAspect(image, {1, 2});

@@ -38,6 +38,16 @@ std::uint32_t SourceOf(std::uint64_t out, std::uint64_t outLength, std::uint32_t
     return static_cast<std::uint32_t>((2u * out + 1u) * length / (2u * outLength));
 }
 
+// An image of `size`, already checked to fit, every index 0.
+IndexedImage BlankOfSize(const OutputSize& size, const ColourTable& colours) {
+    IndexedImage out;
+    out.width = static_cast<std::uint32_t>(size.width);
+    out.height = static_cast<std::uint32_t>(size.height);
+    out.colours = colours;
+    out.pixels.resize(std::size_t{out.width} * out.height);
+    return out;
+}
+
 }  // namespace
 
 bool ParsePixelAspect(const std::string& text, PixelAspect& aspect) {
@@ -55,11 +65,7 @@ OutputSize CorrectedSize(std::uint32_t width, std::uint32_t height, PixelAspect 
 
 IndexedImage CorrectAspect(const IndexedImage& image, PixelAspect aspect) {
     const OutputSize size = CorrectedSize(image.width, image.height, aspect);
-    IndexedImage out;
-    out.width = static_cast<std::uint32_t>(size.width);
-    out.height = static_cast<std::uint32_t>(size.height);
-    out.colours = image.colours;
-    out.pixels.resize(std::size_t{out.width} * out.height);
+    IndexedImage out = BlankOfSize(size, image.colours);
     for (std::uint32_t y = 0; y < out.height; ++y) {
         const std::uint8_t* source = image.Row(SourceOf(y, out.height, image.height));
         std::uint8_t* row = out.pixels.data() + std::size_t{y} * out.width;
@@ -74,11 +80,7 @@ OutputSize ScaledSize(std::uint64_t width, std::uint64_t height, PixelScale scal
 
 IndexedImage ScalePixels(const IndexedImage& image, PixelScale scale) {
     const OutputSize size = ScaledSize(image.width, image.height, scale);
-    IndexedImage out;
-    out.width = static_cast<std::uint32_t>(size.width);
-    out.height = static_cast<std::uint32_t>(size.height);
-    out.colours = image.colours;
-    out.pixels.resize(std::size_t{out.width} * out.height);
+    IndexedImage out = BlankOfSize(size, image.colours);
     for (std::uint32_t y = 0; y < image.height; ++y) {
         std::uint8_t* first = out.pixels.data() + std::size_t{y} * scale.down * out.width;
         const std::uint8_t* source = image.Row(y);
