@@ -359,6 +359,20 @@ def run_closed_pipe(command, root):
     return result.returncode, b"", result.stderr
 
 
+def end(process):
+    """Kills a converter that hangs, so that nothing of it outlives the case."""
+    process.kill()
+    process.communicate()
+
+
+def communicate(process):
+    try:
+        return process.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        end(process)
+        raise
+
+
 def files_under(root):
     """Every file and link below `root`, relative; links are not followed."""
     found = set()
@@ -377,16 +391,19 @@ def interrupted_by(number):
         process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    preexec_fn=default_signals)
         deadline = time.monotonic() + TIMEOUT
-        while process.poll() is None and time.monotonic() < deadline:
+        while process.poll() is None:
             written = files_under(root / "out") if (root / "out").is_dir() else set()
             if any(p.endswith(".png") for p in written) and any(p.endswith(".part") for p in written):
                 break
+            if time.monotonic() > deadline:
+                end(process)
+                return f"no temporary seen within {TIMEOUT} s", b"", b""
             time.sleep(0.001)
         if process.poll() is not None:
             return "ended before a temporary was seen", b"", b""
         time.sleep(0.01)  # well into writing it
         process.send_signal(number)
-        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        stdout, stderr = communicate(process)
         return process.returncode, stdout, stderr
     return run
 
@@ -409,7 +426,7 @@ def run_on_terminal(command, root):
             break
         seen += chunk
     os.close(master)
-    stdout, _ = process.communicate(timeout=TIMEOUT)
+    stdout, _ = communicate(process)
     return process.returncode, stdout, seen
 
 
