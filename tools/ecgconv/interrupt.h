@@ -12,3 +12,16 @@ void WatchInterrupts();
 // From now on an interrupt removes the file `name` (nullptr: none). The
 // name is copied; it may name a file not created yet.
 void RemoveOnInterrupt(const char* name);
+
+// While one lives, an interrupt that arrives waits for its end, so that
+// registering a name and creating the file under it are one step to the
+// handling. Windows runs the handling on a thread of its own beside the
+// converter's; on POSIX it runs on the interrupted thread itself, between
+// two of its steps, and this does nothing.
+class InterruptsDeferred {
+public:
+    InterruptsDeferred();
+    ~InterruptsDeferred();
+    InterruptsDeferred(const InterruptsDeferred&) = delete;
+    InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
+};

@@ -61,3 +61,6 @@ void RemoveOnInterrupt(const char* name) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_armed = 1;
 }
+
+InterruptsDeferred::InterruptsDeferred() = default;
+InterruptsDeferred::~InterruptsDeferred() = default;

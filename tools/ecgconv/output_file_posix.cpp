@@ -43,7 +43,8 @@ std::FILE* OutputFile::Open() {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name =
             JoinPath(folder, ".ecgconv-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part");
-        // Armed before the file exists, so no moment leaves it behind.
+        // Armed before the file exists, and no interrupt comes in between.
+        const InterruptsDeferred deferred;
         RemoveOnInterrupt(name.c_str());
         // Mode 0666: the umask decides, as for any file the user creates.
         const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

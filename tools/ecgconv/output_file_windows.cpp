@@ -37,7 +37,8 @@ std::FILE* OutputFile::Open() {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name = JoinPath(
             folder, ".ecgconv-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".part");
-        // Armed before the file exists, so no moment leaves it behind.
+        // Armed before the file exists, and no interrupt comes in between.
+        const InterruptsDeferred deferred;
         RemoveOnInterrupt(name.c_str());
         const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
