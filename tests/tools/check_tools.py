@@ -96,7 +96,8 @@ def read_png(path):
 
 
 def run(command, **kwargs):
-    result = subprocess.run([str(c) for c in command], capture_output=True, **kwargs)
+    # Bounded: a program that hangs fails the check instead of the whole run.
+    result = subprocess.run([str(c) for c in command], capture_output=True, timeout=300, **kwargs)
     if result.returncode != 0:
         raise SystemExit(f"{command[0]} failed ({result.returncode}):\n{result.stdout}\n{result.stderr}")
     return result.stdout
