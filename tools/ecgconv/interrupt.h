@@ -10,7 +10,8 @@
 void WatchInterrupts();
 
 // From now on an interrupt removes the file `name` (nullptr: none). The
-// name is copied; it may name a file not created yet.
+// name is copied; it may name a file not created yet. A name is registered
+// and its file created inside one InterruptsDeferred (below).
 void RemoveOnInterrupt(const char* name);
 
 // While one lives, an interrupt that arrives waits for its end, so that

@@ -43,7 +43,7 @@ std::FILE* OutputFile::Open() {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name =
             JoinPath(folder, ".ecgconv-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part");
-        // Armed before the file exists, and no interrupt comes in between.
+        // Armed before the file exists, so no moment leaves it behind.
         const InterruptsDeferred deferred;
         RemoveOnInterrupt(name.c_str());
         // Mode 0666: the umask decides, as for any file the user creates.
