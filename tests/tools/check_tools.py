@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 NATIVE, MINGW = (pathlib.Path(p).resolve() for p in sys.argv[1:3])
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -180,10 +182,7 @@ def main():
             except (AssertionError, OSError, subprocess.CalledProcessError) as error:
                 problems.append(f"{picture}: {error}")
         problems += check_given_palettes(work)
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(pairs)} pictures through the DLL, the host and both converters; {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(pairs)} pictures through the DLL, the host and both converters")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,8 @@ import tempfile
 import time
 import zlib
 
+from report import report
+
 CONVERTER = os.path.abspath(sys.argv[1])
 WINE = [os.path.abspath(p) for p in sys.argv[2:4]]  # empty natively
 WINDOWS = bool(WINE)
@@ -649,10 +651,7 @@ def check(case):
 def main():
     cases = [case for case in CASES if (case.windows if WINDOWS else case.native)]
     problems = [p for case in cases for p in check(case)]
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(cases)} cases, {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(cases)} cases")
 
 
 if __name__ == "__main__":

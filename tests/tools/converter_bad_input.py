@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 CONVERTER, FIXTURES = (os.path.abspath(p) for p in sys.argv[1:3])
 WINE = [os.path.abspath(p) for p in sys.argv[3:5]]  # empty natively
 GOOD = "odd/ODD.ECG"  # 5 x 3, with its palette
@@ -163,10 +165,7 @@ def main():
         subprocess.run(WINE + [FIXTURES, ("Z:" if WINE else "") + str(base)], check=True, stdout=subprocess.DEVNULL)
         cases = [c for c in map(for_this_build, CASES) if c is not None]
         problems = [p for case in cases for p in check(base, case)]
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(cases)} cases, {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(cases)} cases")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 WINE_RUN, PREFIX, HOST, PLUGIN = sys.argv[1:5]
 PLUGIN_BYTES = pathlib.Path(PLUGIN).read_bytes()
 
@@ -189,10 +191,7 @@ def main():
     # its own folder.
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         problems = [p for found in pool.map(run_in_own_folder, CASES) for p in found]
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(CASES)} cases, {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(CASES)} cases")
 
 
 if __name__ == "__main__":

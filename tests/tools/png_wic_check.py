@@ -15,6 +15,8 @@ import subprocess
 import sys
 import zlib
 
+from report import report
+
 
 def chunks(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG signature"
@@ -107,10 +109,7 @@ def main():
         except (AssertionError, OSError, zlib.error, subprocess.CalledProcessError, struct.error) as error:
             found = [str(error)]
         problems += [f"{png.name}: {p}" for p in found]
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(expectations)} PNGs written through the imaging component; {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(expectations)} PNGs written through the imaging component")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 WINE_RUN, PREFIX, PROGRAM = sys.argv[1:4]
 
 FILES = ["pics/A.ECG", "pics/B.ECG", "pics/c.txt", "pics/sp ace.ECG", "表/ソ.ECG", "表/表A.ECG", "ソ.ECG"]
@@ -66,10 +68,7 @@ def main():
     for (argument, expected), got in zip(CASES, groups):
         if sorted(got) != sorted(escaped(e) for e in expected):
             problems.append(f"{argument!r}: received {got}, expected {[escaped(e) for e in expected]}")
-    for problem in problems:
-        print("FAIL", problem)
-    print(f"{len(CASES)} arguments, {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(CASES)} arguments")
 
 
 if __name__ == "__main__":
