@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 
+from palette_model import palette_colours
 from report import report
 
 NATIVE, MINGW = (pathlib.Path(p).resolve() for p in sys.argv[1:3])
@@ -38,26 +39,9 @@ def tail(data):
     return header[4] << 8 | header[5], header[6] << 8 | header[7], trailer[:4].upper(), trailer[4:8].upper()
 
 
-def widen(c):
-    return c << 3 | c >> 2
-
-
 def colours(palette_path):
-    """256 (red, green, blue) from an EEL palette or a raw dump, black where
-    the file gives nothing."""
-    if palette_path is None:
-        return [(0, 0, 0)] * 256
-    data = palette_path.read_bytes()
-    count = 512
-    if len(data) >= 32 and tail(data)[2:] == (b"EEL ", b".EPL"):
-        width, height = tail(data)[:2]
-        count = min(width * height * 2, 512)
-    words = data[:count].ljust(512, b"\0")
-    result = []
-    for i in range(256):
-        word = words[2 * i] << 8 | words[2 * i + 1]
-        result.append((widen(word >> 6 & 31), widen(word >> 11 & 31), widen(word >> 1 & 31)))
-    return result
+    """256 (red, green, blue); all black without a palette."""
+    return [(0, 0, 0)] * 256 if palette_path is None else palette_colours(palette_path.read_bytes())
 
 
 def expected_picture(picture_path, palette_path):

@@ -29,6 +29,7 @@ import tempfile
 import time
 import zlib
 
+from palette_model import palette_colours
 from report import report
 
 CONVERTER = os.path.abspath(sys.argv[1])
@@ -64,25 +65,6 @@ def eel_palette(seed):
     return raw_palette(seed) + tail(16, 16, b".EPL")
 
 
-def widen(c):
-    return c << 3 | c >> 2
-
-
-def colours_of(path):
-    """The 256 colours a palette file gives, worked out from its bytes."""
-    data = path.read_bytes()
-    count = 512
-    if len(data) >= 32 and data[-16:-8].upper() == b"EEL .EPL":
-        width, height = struct.unpack(">HH", data[-28:-24])
-        count = min(width * height * 2, 512)
-    table = data[:count].ljust(512, b"\0")
-    result = []
-    for i in range(256):
-        word = table[2 * i] << 8 | table[2 * i + 1]
-        result.append((widen(word >> 6 & 31), widen(word >> 11 & 31), widen(word >> 1 & 31)))
-    return result
-
-
 BLACK = "black"
 GREY = "grey"
 
@@ -108,7 +90,7 @@ class Out:
         elif self.palette == GREY:
             table = [(i, i, i) for i in range(256)]
         else:
-            table = colours_of(root / self.palette)
+            table = palette_colours((root / self.palette).read_bytes())
         return width * across, height * down, b"".join(rows), table
 
 
