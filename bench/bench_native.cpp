@@ -1,5 +1,5 @@
-// The native side of the benchmark: the same DecodeEcgFile the DLL runs,
-// over calloc blocks, against the floor; and the writer of the benchmark
+// The native side of the benchmark: the one decode the DLL runs, into a
+// calloc'd bottom-up bitmap as the DLL's block holds it, against the floor; and the writer of the benchmark
 // pictures both sides read, and of the converter's batch.
 //   ecg_bench --prepare FOLDER            writes P512/P1024/P4096 .ECG and .EPL
 //   ecg_bench --prepare-batch FOLDER      writes B000..B199 .ECG and .EPL, 512 x 512
@@ -12,14 +12,13 @@
 
 #include "bench_common.h"
 #include "eel_fixture.h"
-#include "host/decode.h"
+#include "decode/ecg_decode.h"
+#include "decode/file_source.h"
 
 namespace {
 
 void* Allocate(std::uint32_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
 void Release(void* block) { std::free(block); }
-void Show(const char*) {}
-constexpr DecodePlatform kPlatform = {Allocate, Release, Show, UINT32_MAX};
 
 long PeakKib() {
     rusage usage{};
@@ -69,16 +68,20 @@ int PrepareBatch(const std::string& folder) {
     return 0;
 }
 
-// One decode as a host does it: the three blocks are released afterwards.
+// One decode as the DLL does it, into rows padded to 4 bytes, bottom-up,
+// in zero-filled memory released afterwards.
 bool DecodeOnce(const bench::Run& run) {
-    DecodeRecord record{};
-    record.size = kDecodeRecordSize;
     const std::string path = bench::PicturePath(run.folder, run.size);
-    if (DecodeEcgFile(path.c_str(), record, kPlatform).status != DecodeStatus::Decoded) return false;
-    std::free(record.headerTable[0]);
-    std::free(record.bitsTable);
-    std::free(record.headerTable);
-    return true;
+    NamedFileSource file(path.c_str());
+    const ColourTable black{};
+    EcgPicture picture = ReadEcgPicture(file, path.c_str(), black);
+    if (picture.status != EcgStatus::Decoded) return false;
+    const std::size_t stride = (std::size_t{picture.width} + 3u) & ~std::size_t{3};
+    auto* pixels = static_cast<std::uint8_t*>(Allocate(static_cast<std::uint32_t>(stride * picture.height)));
+    if (pixels == nullptr) return false;
+    const bool read = ReadEcgRows(file, picture, BottomUpRows(pixels, stride, picture.height)) == EcgStatus::Decoded;
+    Release(pixels);
+    return read;
 }
 
 }  // namespace

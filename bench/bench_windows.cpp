@@ -8,7 +8,7 @@
 #include <psapi.h>
 
 #include "bench_common.h"
-#include "host/plugin_api.h"
+#include "plugin/plugin_api.h"
 
 namespace {
 

@@ -21,8 +21,10 @@
 #include "decode_input.h"
 #include "eel_model.h"
 #include "fuzz_check.h"
-#include "host/decode.h"
+#include "plugin/block_decode.h"
 #include "memory_files.h"
+#include "plugin/block_memory.h"
+#include "plugin/plugin_error.h"
 
 namespace {
 
@@ -104,7 +106,6 @@ struct Blocks {
     [[noreturn]] static void Show(const char*) {
         fuzzcheck::Fail(__FILE__, __LINE__, "a 28-byte record brought up the message");
     }
-    static constexpr DecodePlatform kPlatform = {Allocate, Release, Show, kMaxBlock};
 };
 
 // Each placement has a folder of its own holding exactly its files, so no
@@ -144,17 +145,23 @@ void CheckBitmap(const DecodeRecord& record, const Bytes& picture, const ColourT
     if (!difference.empty()) fuzzcheck::Fail(__FILE__, __LINE__, difference.c_str());
 }
 
-DecodeStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation) {
-    if (tail.kind != model::Kind::Image) return DecodeStatus::NotEcg;
+BlockStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation) {
+    if (tail.kind != model::Kind::Image) return BlockStatus::NotEcg;
     const std::uint64_t blockSize = (std::uint64_t{tail.width} + 3) * tail.height + 1068;
     // The two tables come first, then the block is weighed, then asked for.
-    if (failingAllocation == 1 || failingAllocation == 2) return DecodeStatus::AllocationRefused;
-    if (blockSize > kMaxBlock) return DecodeStatus::TooLarge;
-    if (failingAllocation == 3) return DecodeStatus::AllocationRefused;
-    return DecodeStatus::Decoded;
+    if (failingAllocation == 1 || failingAllocation == 2) return BlockStatus::AllocationRefused;
+    if (blockSize > kMaxBlock) return BlockStatus::TooLarge;
+    if (failingAllocation == 3) return BlockStatus::AllocationRefused;
+    return BlockStatus::Decoded;
 }
 
 }  // namespace
+
+// This program's block memory and message box: the recording blocks above.
+void* AllocateBlock(std::uint32_t byteCount) { return Blocks::Allocate(byteCount); }
+void ReleaseBlock(void* block) { Blocks::Release(block); }
+std::uint32_t LargestBlock() { return kMaxBlock; }
+void ShowPluginError(const char* text) { Blocks::Show(text); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const decodeinput::Input input = decodeinput::Parse(data, size);
@@ -168,14 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
-    const DecodeStatus result = DecodeEcgFile(picture.c_str(), record, Blocks::kPlatform).status;
+    const BlockStatus result = DecodeToBlocks(picture.c_str(), record);
     // Within this run, so that libFuzzer sees its memory come back.
     memoryfiles::ForgetOpenedNames();
 
     FUZZ_CHECK(memoryfiles::OpenStreams() == 0);
     FUZZ_CHECK(result == ExpectedStatus(tail, input.failingAllocation));
-    if (result == DecodeStatus::NotEcg) FUZZ_CHECK(Blocks::requests == 0);
-    if (result != DecodeStatus::Decoded) {
+    if (result == BlockStatus::NotEcg) FUZZ_CHECK(Blocks::requests == 0);
+    if (result != BlockStatus::Decoded) {
         FUZZ_CHECK(Blocks::liveCount == 0);
         return 0;
     }

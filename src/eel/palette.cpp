@@ -12,10 +12,10 @@ namespace {
 // How many bytes of colour words the candidate offers, capped at a full
 // table; zero when it is not a palette. Widened so 65535 x 65535 x 2
 // cannot wrap before the cap.
-unsigned PaletteByteCount(ProbeResult kind) {
-    if (kind == ProbeOther) return kPaletteBytes;  // raw dump
-    if (kind != ProbePalette) return 0;
-    const EelHeader& header = ProbedPaletteHeader();
+unsigned PaletteByteCount(const TailReading& tail) {
+    if (tail.kind == ProbeOther) return kPaletteBytes;  // raw dump
+    if (tail.kind != ProbePalette) return 0;
+    const EelHeader& header = tail.header;
     const std::uint64_t bytes = std::uint64_t{header.width} * header.height * 2u;
     return bytes < kPaletteBytes ? static_cast<unsigned>(bytes) : kPaletteBytes;
 }
@@ -51,9 +51,11 @@ bool TryCandidates(const char* imagePath, ColourTable& table, PaletteFound& foun
 }  // namespace
 
 PaletteLoad LoadPalette(const char* path, ColourTable& table) {
-    const ProbeResult kind = ProbeEelFile(path);
-    if (kind != ProbePalette && kind != ProbeOther) return PaletteUnusable;
-    const unsigned byteCount = PaletteByteCount(kind);
+    // The tail is taken as a value: the search shares no state, so pictures
+    // may be decoded on several threads at once.
+    const TailReading tail = ReadEelTail(path);
+    if (tail.kind != ProbePalette && tail.kind != ProbeOther) return PaletteUnusable;
+    const unsigned byteCount = PaletteByteCount(tail);
 
     const OpenedFile file = OpenNamedFile(path);
     if (file.stream == nullptr) return PaletteUnusable;

@@ -42,7 +42,3 @@ void UseNameOfFileOpened(char* name);
 // When `name` is a symbolic link: writes the file it finally leads to into
 // `target` (at most `capacity` bytes with the NUL) and returns true.
 bool FollowLink(const char* name, char* target, std::size_t capacity);
-
-// Whether the first `count` bytes of `a` and `b` agree, ignoring ASCII case
-// only, as the runtime's _strnicmp compares.
-bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t count);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "platform.h"
 
 namespace {
@@ -24,15 +25,6 @@ namespace {
 bool NoLeadBytes(unsigned char) { return false; }
 
 const NameRules kPosixRules = {NoLeadBytes, false, '/', PATH_MAX};
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
-    }
-    return *a == *b;
-}
 
 // Opens without blocking (a FIFO would wait for a writer), then keeps the
 // stream only when the descriptor is a regular file.
@@ -60,7 +52,7 @@ std::vector<std::string> NamesMatching(const std::string& folder, const char* ba
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return names;
     while (const dirent* entry = readdir(directory)) {
-        if (SameNameIgnoringCase(entry->d_name, base)) names.emplace_back(entry->d_name);
+        if (SameNameIgnoringAsciiCase(entry->d_name, base)) names.emplace_back(entry->d_name);
     }
     closedir(directory);
     std::sort(names.begin(), names.end());
@@ -128,12 +120,4 @@ bool FollowLink(const char* name, char* target, std::size_t capacity) {
     if (fits) std::memcpy(target, resolved, length + 1);
     std::free(resolved);
     return fits;
-}
-
-bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-        if (a[i] == '\0') return true;
-    }
-    return true;
 }

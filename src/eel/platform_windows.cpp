@@ -27,7 +27,3 @@ void CloseNamedFile(std::FILE* stream) { std::fclose(stream); }
 void UseNameOfFileOpened(char*) {}
 
 bool FollowLink(const char*, char*, std::size_t) { return false; }
-
-bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t count) {
-    return _strnicmp(a, b, count) == 0;
-}

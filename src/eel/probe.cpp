@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ascii_case.h"
 #include "platform.h"
 
 namespace {

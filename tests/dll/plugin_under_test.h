@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin_api.h"
+#include "plugin/plugin_api.h"
 
 using DecodeFunction = int(__cdecl*)(const char*, DecodeRecord*);
 using InfoFunction = int(__cdecl*)(InfoRecord*);

@@ -83,7 +83,7 @@ public:
 // the palette's colours where the decode found one, else the grey ramp.
 void ExpectAsTheDll(const std::string& path, const QtReading& got) {
     const ReferencePicture reference = DecodeLikeTheDll(path);
-    ASSERT_EQ(reference.status, DecodeStatus::Decoded) << path;
+    ASSERT_EQ(reference.status, EcgStatus::Decoded) << path;
     EXPECT_EQ(got.format, "ecg") << path;
     EXPECT_TRUE(got.canRead) << path;
     EXPECT_EQ(got.size, QSize(reference.width, reference.height)) << path;

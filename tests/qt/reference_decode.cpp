@@ -4,14 +4,9 @@
 #include <cstring>
 
 #include "eel/colour.h"
-#include "host/bitmap_block.h"
+#include "decode/file_source.h"
 
 namespace {
-
-void* AllocateZeroed(std::uint32_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
-void Release(void* block) { std::free(block); }
-void Show(const char*) {}
-constexpr DecodePlatform kHeap = {AllocateZeroed, Release, Show, UINT32_MAX};
 
 QVector<QRgb> ToRgb(const ColourEntry* entries) {
     QVector<QRgb> colours;
@@ -24,32 +19,18 @@ std::string At(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_s
 }  // namespace
 
 ReferencePicture DecodeLikeTheDll(const std::string& path) {
-    // A host hands over whatever was in memory.
-    DecodeRecord record;
-    std::memset(&record, 0xA5, sizeof record);
-    record.size = kDecodeRecordSize;
-    const DecodeReport report = DecodeEcgFile(path.c_str(), record, kHeap);
-
+    NamedFileSource file(path.c_str());
+    const ColourTable black{};
+    EcgPicture decoded = ReadEcgPicture(file, path.c_str(), black);
     ReferencePicture picture;
-    picture.status = report.status;
-    picture.palette = report.palette.origin;
-    if (report.status != DecodeStatus::Decoded) return picture;
-    picture.width = report.width;
-    picture.height = report.height;
-    const auto* block = static_cast<const std::uint8_t*>(record.headerTable[0]);
-    ColourEntry entries[256];
-    std::memcpy(entries, block + kColourTableOffset, sizeof entries);
-    picture.colours = ToRgb(entries);
-    const std::uint32_t stride = RowStride(report.width);
-    const auto* rows = static_cast<const std::uint8_t*>(record.bitsTable[0]);
-    picture.pixels.reserve(std::size_t(picture.width) * std::size_t(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row = rows + std::size_t(picture.height - 1 - y) * stride;
-        picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-    }
-    std::free(record.headerTable[0]);
-    std::free(record.headerTable);
-    std::free(record.bitsTable);
+    picture.status = decoded.status;
+    picture.palette = decoded.palette.origin;
+    if (decoded.status != EcgStatus::Decoded) return picture;
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.colours = ToRgb(decoded.colours.entries);
+    picture.pixels.assign(std::size_t(picture.width) * std::size_t(picture.height), 0);
+    ReadEcgRows(file, decoded, TopDownRows(picture.pixels.data(), decoded.width));
     return picture;
 }
 
@@ -87,7 +68,7 @@ QVector<QRgb> GreyRampColours() {
 
 std::string CompareWithTheDll(const std::string& path, const QImage& image, bool named) {
     const ReferencePicture reference = DecodeLikeTheDll(path);
-    const bool decoded = reference.status == DecodeStatus::Decoded;
+    const bool decoded = reference.status == EcgStatus::Decoded;
     if (image.isNull()) {
         const std::uint64_t bytes = std::uint64_t(reference.width) * std::uint64_t(reference.height) * 4u;
         if (!decoded || bytes == 0 || bytes > (std::uint64_t{128} << 20)) return "";

@@ -9,10 +9,10 @@
 
 #include <QtGui/QImage>
 
-#include "host/decode.h"
+#include "decode/ecg_decode.h"
 
 struct ReferencePicture {
-    DecodeStatus status = DecodeStatus::NotEcg;
+    EcgStatus status = EcgStatus::NotEcg;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width x height indices, top row first

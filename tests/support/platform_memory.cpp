@@ -122,12 +122,3 @@ void CloseNamedFile(std::FILE* stream) {
 void UseNameOfFileOpened(char*) {}
 
 bool FollowLink(const char*, char*, std::size_t) { return false; }
-
-bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-        if (a[i] == '\0') return true;
-    }
-    return true;
-}

@@ -48,10 +48,10 @@ TEST(PaletteSource, NamesTheFileWhoseColoursTheDecodeUsed) {
         if (!c.defaultFile.empty()) fixture::WriteFile(folder / "default.epl", c.defaultFile);
 
         const DecodedPicture decoded = DecodePicture(picture);
-        ASSERT_EQ(decoded.report.status, DecodeStatus::Decoded);
-        const std::string source = decoded.report.palette.name;
+        ASSERT_EQ(decoded.status, PictureStatus::Decoded);
+        const std::string source = decoded.picture.palette.name;
         EXPECT_EQ(source, *c.expected ? folder / c.expected : std::string());
-        EXPECT_EQ(decoded.report.palette.origin == PaletteOrigin::None, source.empty());
+        EXPECT_EQ(decoded.picture.palette.origin == PaletteOrigin::None, source.empty());
         ColourTable expected{};
         if (!source.empty()) {
             ASSERT_EQ(LoadPalette(source.c_str(), expected), PaletteLoaded);
@@ -64,7 +64,7 @@ TEST(DecodePicture, RowsTopDownAndOutcomesInWords) {
     fixture::TempFolder folder;
     fixture::WriteFile(folder / "P.ECG", fixture::Picture(5, 3));
     const DecodedPicture decoded = DecodePicture(folder / "P.ECG");
-    ASSERT_EQ(decoded.report.status, DecodeStatus::Decoded);
+    ASSERT_EQ(decoded.status, PictureStatus::Decoded);
     ASSERT_EQ(decoded.image.pixels.size(), 15u);
     for (std::uint32_t y = 0; y < 3; ++y)
         for (std::uint32_t x = 0; x < 5; ++x) EXPECT_EQ(decoded.image.Row(y)[x], fixture::PixelAt(x, y));
@@ -72,13 +72,13 @@ TEST(DecodePicture, RowsTopDownAndOutcomesInWords) {
     fixture::WriteFile(folder / "TEXT.ECG", Bytes(100, 'a'));
     fixture::WriteFile(folder / "HUGE.ECG", fixture::TailBytes({65535, 65535}));
     fixture::WriteFile(folder / "BIG.ECG", fixture::TailBytes({40000, 40000}));  // fits 32 bits, not the cap
-    EXPECT_EQ(DecodePicture(folder / "TEXT.ECG").report.status, DecodeStatus::NotEcg);
-    EXPECT_EQ(DecodePicture(folder / "missing.ECG").report.status, DecodeStatus::CannotOpen);
-    EXPECT_EQ(DecodePicture(folder.path()).report.status, DecodeStatus::CannotOpen);
+    EXPECT_EQ(DecodePicture(folder / "TEXT.ECG").status, PictureStatus::NotEcg);
+    EXPECT_EQ(DecodePicture(folder / "missing.ECG").status, PictureStatus::CannotOpen);
+    EXPECT_EQ(DecodePicture(folder.path()).status, PictureStatus::CannotOpen);
     for (const char* name : {"HUGE.ECG", "BIG.ECG"}) {
         const DecodedPicture big = DecodePicture(folder / name);
-        EXPECT_EQ(big.report.status, DecodeStatus::TooLarge) << name;
-        EXPECT_GE(big.report.width, 40000u) << name;
+        EXPECT_EQ(big.status, PictureStatus::TooLarge) << name;
+        EXPECT_GE(big.picture.width, 40000u) << name;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(ShortData, CountsTheBytesMissingAndWhatFillsTheirPlace) {
         {65535, 65535, 32, 4294836225ull, 32, 4294836193ull},
     };
     for (const auto& c : cases) {
-        DecodeReport report;
+        EcgPicture report;
         report.width = c.width;
         report.height = c.height;
         report.bytesRead = std::min<std::uint64_t>(c.fileSize, std::uint64_t{c.width} * c.height);
@@ -111,7 +111,7 @@ TEST(ShortData, CountsTheBytesMissingAndWhatFillsTheirPlace) {
     }
     // When the rows got less than width x height, that is the size the
     // decode saw, whatever size was taken before.
-    DecodeReport report;
+    EcgPicture report;
     report.width = 7;
     report.height = 10;
     report.bytesRead = 46;

@@ -5,28 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 
 #include "fixture_gtest.h"
-#include "host/decode.h"
+#include "plugin/block_decode.h"
+#include "recorded_blocks.h"
 
 namespace {
 
 using fixture::Bytes;
-
-std::map<void*, std::uint32_t> g_live;
-
-void* Allocate(std::uint32_t bytes) {
-    void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
-    g_live[block] = bytes;
-    return block;
-}
-void Release(void* block) {
-    g_live.erase(block);
-    std::free(block);
-}
-void Show(const char*) {}
 
 // 6 x 8 with two rows of pixels: the tail fills the next five rows and two
 // bytes of the last, the rest stays zero; rows are padded to 8 bytes and
@@ -37,17 +23,12 @@ protected:
         fixture::WriteFile(folder / "P.ECG", picture);
         fixture::WriteFile(folder / "P.EPL", fixture::EelPalette(16, 16, words));
         record.size = kDecodeRecordSize;
-        const DecodePlatform platform = {Allocate, Release, Show, UINT32_MAX};
-        ASSERT_EQ(DecodeEcgFile((folder / "P.ECG").c_str(), record, platform).status, DecodeStatus::Decoded);
+        recordedblocks::Reset();
+        ASSERT_EQ(DecodeToBlocks((folder / "P.ECG").c_str(), record), BlockStatus::Decoded);
         const auto* block = static_cast<const std::uint8_t*>(record.headerTable[0]);
-        decoded.assign(block, block + g_live[record.headerTable[0]]);
+        decoded.assign(block, block + recordedblocks::Live()[record.headerTable[0]]);
     }
-    void TearDown() override {
-        if (record.headerTable == nullptr) return;
-        Release(record.headerTable[0]);
-        Release(record.bitsTable);
-        Release(record.headerTable);
-    }
+    void TearDown() override { recordedblocks::Reset(); }
 
     std::string Check(const Bytes& block) const {
         return blockcheck::FirstDifference(block.data(), block.size(), picture, model::TableOfWords(words));

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/plugin_api.h"
-#include "host/plugin_texts.h"
+#include "plugin/plugin_api.h"
+#include "plugin/plugin_texts.h"
 
 namespace {
 

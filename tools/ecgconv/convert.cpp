@@ -18,22 +18,22 @@ namespace {
 
 // The most pixels one output may have: as much as one decoded block; and
 // the longest side PNG readers accept by default.
-constexpr std::uint64_t kMaxOutputPixels = kMaxBlockBytes;
+constexpr std::uint64_t kMaxOutputPixels = kMaxPicturePixels;
 constexpr std::uint64_t kMaxOutputSide = 1000000;
 
 bool NoPaletteUsed(const DecodedPicture& decoded, const ConversionRun& run) {
-    return run.givenPalette == nullptr && decoded.report.palette.origin == PaletteOrigin::None;
+    return run.givenPalette == nullptr && decoded.picture.palette.origin == PaletteOrigin::None;
 }
 
 std::string PaletteText(const DecodedPicture& decoded, const ConversionRun& run) {
     if (run.givenPalette != nullptr) return "palette " + run.options.palettePath + " (given)";
-    return PaletteWords(decoded.report.palette, run.options.greyIfNoPalette);
+    return PaletteWords(decoded.picture.palette, run.options.greyIfNoPalette);
 }
 
 void PrintInfo(const Input& input, const DecodedPicture& decoded, const ConversionRun& run) {
-    const DecodeReport& report = decoded.report;
-    std::string line = input.path + ": " + Dimensions(report.width, report.height) + ", " + PaletteText(decoded, run);
-    const Shortfall shortfall = ShortfallOf(report, input.size);
+    const EcgPicture& picture = decoded.picture;
+    std::string line = input.path + ": " + Dimensions(picture.width, picture.height) + ", " + PaletteText(decoded, run);
+    const Shortfall shortfall = ShortfallOf(picture, input.size);
     if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
     run.messages.Info(line);
 }
@@ -132,9 +132,9 @@ Written Write(const IndexedImage& image, const std::string& output, bool replace
 
 void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
-    const Shortfall shortfall = ShortfallOf(decoded.report, input.size);
+    const Shortfall shortfall = ShortfallOf(decoded.picture, input.size);
     if (shortfall.missing > 0) {
-        run.messages.Warning(input.path, ShortfallWords(shortfall, decoded.report.width, decoded.report.height));
+        run.messages.Warning(input.path, ShortfallWords(shortfall, decoded.picture.width, decoded.picture.height));
     }
 }
 
@@ -142,8 +142,8 @@ void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionR
 // anything about its output.
 bool Convert(const Input& input, ConversionRun& run) {
     DecodedPicture decoded = DecodePicture(input.path);
-    if (decoded.report.status != DecodeStatus::Decoded) {
-        run.messages.Error(input.path, DecodeProblem(decoded.report));
+    if (decoded.status != PictureStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
     }
     const Claim claim = ClaimOutput(input.output, run);
@@ -173,8 +173,8 @@ bool Convert(const Input& input, ConversionRun& run) {
 
 void Describe(const Input& input, ConversionRun& run) {
     const DecodedPicture decoded = DecodePicture(input.path);
-    if (decoded.report.status != DecodeStatus::Decoded) {
-        run.messages.Error(input.path, DecodeProblem(decoded.report));
+    if (decoded.status != PictureStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded));
         ++run.tally.failed;
         return;
     }

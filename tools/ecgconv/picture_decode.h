@@ -1,22 +1,31 @@
-// Decodes an ECG picture through the plug-in's own DecodeEcgFile, with
-// calloc standing in for the host's memory, and turns the bitmap block it
-// returns into an IndexedImage. The decode's report says why it ended and
-// which palette coloured the picture. Nothing is kept between calls.
+// Decodes an ECG picture by name through the one decode, straight into the
+// converter's top-down IndexedImage. The decode says why it ended, how
+// large the picture is and which palette coloured it. Nothing is kept
+// between calls.
 #pragma once
 
 #include <string>
 
-#include "host/decode.h"
+#include "decode/ecg_decode.h"
 #include "indexed_image.h"
 
-struct DecodedPicture {
-    DecodeReport report;  // status, reason, dimensions, palette used
-    IndexedImage image;   // when report.status is Decoded
+enum class PictureStatus {
+    Decoded,
+    NotEcg,       // the tail is not that of an ECG picture
+    CannotOpen,   // picture.systemError says why
+    TooLarge,     // more pixels than one picture may have
+    PictureGone,  // gone before its rows were read; picture.systemError says why
 };
 
-// The largest bitmap block one picture may take. The 32-bit plug-in cannot
-// get more than 2 GiB either, and the converter holds a few copies of it.
-constexpr std::uint32_t kMaxBlockBytes = 1u << 30;
+struct DecodedPicture {
+    PictureStatus status = PictureStatus::NotEcg;
+    EcgPicture picture;   // dimensions, palette used, bytes the rows got
+    IndexedImage image;   // when status is Decoded
+};
+
+// The most pixels one picture may have. The 32-bit plug-in cannot get more
+// than 2 GiB either, and the converter holds a few copies of it.
+constexpr std::uint64_t kMaxPicturePixels = 1u << 30;
 
 DecodedPicture DecodePicture(const std::string& path);
 
@@ -29,6 +38,6 @@ struct Shortfall {
     std::uint64_t zero = 0;      // pixels left index 0 after them
 };
 
-// From the decode's report and the file's size: what the rows got tells the
-// size exactly when they got less than width x height, else the size given.
-Shortfall ShortfallOf(const DecodeReport& report, std::uint64_t fileSize);
+// From the decode and the file's size: what the rows got tells the size
+// exactly when they got less than width x height, else the size given.
+Shortfall ShortfallOf(const EcgPicture& picture, std::uint64_t fileSize);

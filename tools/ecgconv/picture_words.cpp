@@ -8,23 +8,21 @@ std::string Dimensions(std::uint64_t width, std::uint64_t height) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string DecodeProblem(const DecodeReport& report) {
-    switch (report.status) {
-        case DecodeStatus::CannotOpen:
-            return "cannot open: " + SystemReason(report.systemError);
-        case DecodeStatus::NotEcg:
+std::string DecodeProblem(const DecodedPicture& decoded) {
+    const EcgPicture& picture = decoded.picture;
+    switch (decoded.status) {
+        case PictureStatus::CannotOpen:
+            return "cannot open: " + SystemReason(picture.systemError);
+        case PictureStatus::NotEcg:
             return "not an ECG picture (no \"EEL \" tail of type .ECG)";
-        case DecodeStatus::TooLarge:
-            return Dimensions(report.width, report.height) + " picture is too large to convert";
-        case DecodeStatus::AllocationRefused:
-            return Dimensions(report.width, report.height) + " picture: out of memory";
-        case DecodeStatus::PictureGone:
-            return "gone before its pixels were read: " + SystemReason(report.systemError);
-        case DecodeStatus::Decoded:
-        case DecodeStatus::WrongRecordSize:
+        case PictureStatus::TooLarge:
+            return Dimensions(picture.width, picture.height) + " picture is too large to convert";
+        case PictureStatus::PictureGone:
+            return "gone before its pixels were read: " + SystemReason(picture.systemError);
+        case PictureStatus::Decoded:
             break;
     }
-    return "internal error: the decode refused its record";
+    return "internal error: a decoded picture reported as a problem";
 }
 
 std::string PaletteWords(const PaletteFound& found, bool grey) {

@@ -15,7 +15,7 @@ std::string Dimensions(std::uint64_t width, std::uint64_t height);
 std::string SystemReason(int error);
 
 // Why a decode that did not succeed failed.
-std::string DecodeProblem(const DecodeReport& report);
+std::string DecodeProblem(const DecodedPicture& decoded);
 
 // "palette NAME", noting one found beside a link's target, or that none
 // was found and how the picture is shown (black, or with `grey` a ramp).

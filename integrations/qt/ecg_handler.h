@@ -1,5 +1,5 @@
 // Reads one ECG picture from a Qt device: Format_Indexed8, top row first,
-// coloured as picture_colours.h says. Answers the size and the format from
+// coloured by the palette beside its file (else a grey ramp). Answers the size and the format from
 // the tail before reading. read() returns false, with the reason in a
 // qWarning naming the file, for anything that is no longer a readable ECG
 // picture; a short file gives the short picture, as the DLL does.

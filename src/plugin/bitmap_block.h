@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "eel/colour.h"
 
@@ -28,11 +27,3 @@ BlockSize BitmapBlockSize(std::uint16_t width, std::uint16_t height, std::uint32
 // Writes the header and the colour table into a zero-filled block.
 void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t height,
                      const ColourTable& table);
-
-// Reads `height` rows of `width` bytes from the start of `file`, the first
-// (top) row into the last bitmap row. Whatever the file does not deliver
-// stays as it was (zero in a fresh block). Returns how many bytes the rows
-// got: fewer than width x height when the file is short, and then the
-// tail's 32 bytes are among them.
-std::uint64_t ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
-                   std::uint8_t* pixels);

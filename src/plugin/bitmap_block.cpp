@@ -36,14 +36,3 @@ void WriteBitmapInfo(std::uint8_t* block, std::uint16_t width, std::uint16_t hei
     Store32(block + 20, RowStride(width) * height);  // biSizeImage
     std::memcpy(block + kColourTableOffset, &table, sizeof table);
 }
-
-std::uint64_t ReadPixelRows(std::FILE* file, std::uint16_t width, std::uint16_t height,
-                            std::uint8_t* pixels) {
-    const std::uint32_t stride = RowStride(width);
-    std::uint64_t delivered = 0;
-    for (std::uint32_t row = height; row-- > 0;) {
-        // A short read leaves the rest of the row, and the rows below, zero.
-        delivered += std::fread(pixels + std::size_t{row} * stride, 1, width, file);
-    }
-    return delivered;
-}

@@ -1,6 +1,6 @@
-#include "device_tail.h"
+#include "device_source.h"
 
-#include <cstring>
+#include <cerrno>
 
 namespace {
 
@@ -33,18 +33,18 @@ TailReading PeekDeviceTail(QIODevice* device) {
     return complete ? ClassifyTail(tail) : reading;
 }
 
-qint64 ReadPixelRows(QIODevice& device, QImage& image) {
-    const int width = image.width();
-    qint64 delivered = 0;
-    bool more = device.seek(0);
-    for (int y = 0; y < image.height(); ++y) {
-        char* row = reinterpret_cast<char*>(image.scanLine(y));
-        const qint64 got = more ? ReadFully(device, row, width) : 0;
-        // Once the device runs dry, the rest of this row and all rows below
-        // stay index 0.
-        std::memset(row + got, 0, static_cast<std::size_t>(width - got));
-        more = got == width;
-        delivered += got;
-    }
-    return delivered;
+bool DeviceSource::StartRows(int& error) {
+    dry_ = false;
+    if (device_ != nullptr && device_->seek(0)) return true;
+    error = EIO;
+    return false;
+}
+
+// Once the device runs dry it is not asked again: a device that delivers
+// nothing at its end may still block or fail on every later read.
+std::size_t DeviceSource::ReadRow(std::uint8_t* into, std::size_t count) {
+    if (dry_) return 0;
+    const qint64 got = ReadFully(*device_, reinterpret_cast<char*>(into), static_cast<qint64>(count));
+    dry_ = got < static_cast<qint64>(count);
+    return static_cast<std::size_t>(got);
 }

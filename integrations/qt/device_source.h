@@ -1,0 +1,28 @@
+// A picture handed over as a Qt device, as the decode reads it. Only
+// random-access devices qualify: the tail sits at the end, and the rows
+// start at offset 0 wherever the device was left. Peeking at the tail
+// leaves the device where it was.
+#pragma once
+
+#include <QtCore/QIODevice>
+
+#include "decode/picture_source.h"
+
+// The reading of the device's last 32 bytes. A missing, closed or
+// sequential device reads as ProbeUnreadable, one shorter than a tail (or
+// one that delivers less) as ProbeOther. The position is restored.
+TailReading PeekDeviceTail(QIODevice* device);
+
+class DeviceSource : public PictureSource {
+public:
+    explicit DeviceSource(QIODevice* device) : device_(device) {}
+
+    TailReading ReadTail() override { return PeekDeviceTail(device_); }
+    bool StartRows(int& error) override;
+    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
+    void EndRows() override {}
+
+private:
+    QIODevice* device_;
+    bool dry_ = false;  // the device delivered less than asked once
+};

@@ -1,0 +1,52 @@
+#include "ecg_decode.h"
+
+#include <cstring>
+
+RowLayout TopDownRows(std::uint8_t* pixels, std::size_t stride) {
+    return {pixels, static_cast<std::ptrdiff_t>(stride), stride};
+}
+
+RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t height) {
+    std::uint8_t* top = height == 0 ? pixels : pixels + (std::size_t{height} - 1u) * stride;
+    return {top, -static_cast<std::ptrdiff_t>(stride), stride};
+}
+
+EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const ColourTable& fallback) {
+    EcgPicture picture;
+    const TailReading tail = source.ReadTail();
+    if (tail.kind != ProbeImage) {
+        picture.status = tail.kind == ProbeUnreadable ? EcgStatus::CannotOpen : EcgStatus::NotEcg;
+        picture.systemError = tail.openError;
+        return picture;
+    }
+    picture.width = tail.header.width;
+    picture.height = tail.header.height;
+    picture.colours = fallback;
+    if (paletteName != nullptr) FindCompanionPalette(paletteName, picture.colours, picture.palette);
+    picture.status = EcgStatus::Decoded;
+    return picture;
+}
+
+EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayout& layout) {
+    picture.bytesRead = 0;
+    const std::size_t width = picture.width;
+    if (layout.room < width) return EcgStatus::Decoded;
+    int error = 0;
+    if (!source.StartRows(error)) {
+        picture.systemError = error;
+        return picture.status = EcgStatus::PictureGone;
+    }
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = layout.top + static_cast<std::ptrdiff_t>(y) * layout.step;
+        const std::size_t got = source.ReadRow(row, width);
+        // Past the end of the source every pixel is index 0.
+        if (got < width) std::memset(row + got, 0, width - got);
+        picture.bytesRead += got;
+    }
+    source.EndRows();
+    return picture.status = EcgStatus::Decoded;
+}
+
+std::uint64_t PixelCount(const EcgPicture& picture) {
+    return std::uint64_t{picture.width} * picture.height;
+}

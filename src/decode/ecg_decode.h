@@ -1,0 +1,63 @@
+// The one decode of an ECG picture, under every host. In two steps, as a
+// host needs them: ReadEcgPicture reads the tail, takes the size and finds
+// the palette; the caller then makes room for the rows, however it lays
+// them out, and ReadEcgRows fills them from offset 0 of the source. The
+// first width x height bytes are the pixels; a source shorter than that
+// gives its tail's bytes as pixels too, and every pixel it does not
+// deliver is index 0. Nothing is kept between calls, so pictures may be
+// decoded on several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "eel/colour.h"
+#include "eel/palette.h"
+#include "picture_source.h"
+
+enum class EcgStatus {
+    Decoded,      // ReadEcgPicture: size and colours known; ReadEcgRows: rows filled
+    NotEcg,       // the tail is not that of an ECG picture
+    CannotOpen,   // the source cannot be read at all; systemError says why
+    PictureGone,  // the rows could not be reached again; systemError says why
+};
+
+struct EcgPicture {
+    EcgStatus status = EcgStatus::NotEcg;
+    int systemError = 0;         // CannotOpen and PictureGone: the errno value
+    std::uint16_t width = 0;     // as the tail says, once it is a picture
+    std::uint16_t height = 0;
+    ColourTable colours{};       // the palette's, or the caller's fallback
+    PaletteFound palette;        // which file coloured it; origin None for the fallback
+    std::uint64_t bytesRead = 0;  // after ReadEcgRows: the bytes the rows got
+};
+
+// Where the rows go: the top row at `top`, each next row `step` bytes on
+// (negative for bottom-up), each with room for `room` bytes; bytes beyond
+// the width are left as they are.
+struct RowLayout {
+    std::uint8_t* top = nullptr;
+    std::ptrdiff_t step = 0;
+    std::size_t room = 0;
+};
+
+// Rows one after the other from `pixels`, each `stride` bytes.
+RowLayout TopDownRows(std::uint8_t* pixels, std::size_t stride);
+// The same, but the first row in memory is the picture's bottom row, as in
+// a Windows bitmap.
+RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t height);
+
+// Reads the tail; for a picture, takes its size and fills `colours` from
+// the palette found for `paletteName` (the picture's name under the build's
+// rules), or from `fallback` when none is usable or `paletteName` is null.
+EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const ColourTable& fallback);
+
+// Fills the rows `layout` describes, top row first, and records in
+// `picture` how many bytes they got. Returns Decoded, or PictureGone when
+// the source could not be read again (the rows are then untouched). A
+// layout with less room than the width is the caller's fault and fills
+// nothing.
+EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayout& layout);
+
+// width x height, in 64 bits so that no product can wrap.
+std::uint64_t PixelCount(const EcgPicture& picture);

@@ -1,0 +1,231 @@
+// The one decode under every host, checked against the independent model
+// (eel_model.h): rows into any layout, from a file or from memory, what it
+// says about the palette, the bytes and the reasons, and many decodes at
+// once on several threads.
+#include "decode/ecg_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decode/file_source.h"
+#include "decode/memory_source.h"
+#include "eel_model.h"
+#include "fixture_gtest.h"
+
+namespace {
+
+using fixture::Bytes;
+
+constexpr std::uint8_t kUntouched = 0xA5;  // what the caller's memory held before
+
+// A picture decoded into memory laid out as `layout` describes, with every
+// byte set to kUntouched first, as a caller's memory may be.
+struct Laid {
+    EcgPicture picture;
+    Bytes memory;
+    std::size_t stride = 0;
+    bool bottomUp = false;
+};
+
+Laid DecodeLaidOut(PictureSource& source, const char* name, std::size_t padding, bool bottomUp) {
+    Laid laid;
+    laid.bottomUp = bottomUp;
+    laid.picture = ReadEcgPicture(source, name, GreyRampTable());
+    if (laid.picture.status != EcgStatus::Decoded) return laid;
+    laid.stride = laid.picture.width + padding;
+    laid.memory.assign(laid.stride * laid.picture.height + 1, kUntouched);  // one byte past the rows
+    const RowLayout rows = bottomUp ? BottomUpRows(laid.memory.data(), laid.stride, laid.picture.height)
+                                    : TopDownRows(laid.memory.data(), laid.stride);
+    ReadEcgRows(source, laid.picture, rows);
+    return laid;
+}
+
+// The first way the memory differs from the file's pixels as the model
+// reads them: each row gets the file's bytes from its start, the tail's
+// included, index 0 past the end, and nothing beyond the width is touched.
+std::string FirstDifference(const Laid& laid, const Bytes& file) {
+    const std::uint16_t width = laid.picture.width;
+    const std::uint16_t height = laid.picture.height;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::size_t memoryRow = laid.bottomUp ? height - 1u - y : y;
+        const std::uint8_t* row = laid.memory.data() + memoryRow * laid.stride;
+        const std::size_t delivered = model::DeliveredBytes(file, width, y);
+        for (std::size_t x = 0; x < laid.stride; ++x) {
+            const std::uint8_t expected = x >= width ? kUntouched : x < delivered ? file[std::size_t{y} * width + x] : 0;
+            if (row[x] != expected) {
+                return "row " + std::to_string(y) + " byte " + std::to_string(x) + ": " + std::to_string(row[x]) +
+                       ", expected " + std::to_string(expected);
+            }
+        }
+    }
+    if (laid.memory.back() != kUntouched) return "the byte past the rows was written";
+    return "";
+}
+
+TEST(EcgDecode, FillsRowsInTheLayoutAskedForFromFileAndMemoryAlike) {
+    fixture::TempFolder folder;
+    const struct {
+        std::uint16_t width, height;
+        long rows;  // rows of pixels in the file; -1 for all
+    } pictures[] = {{5, 3, -1}, {1, 1, -1}, {4, 2, -1}, {7, 0, -1}, {0, 4, -1}, {300, 200, -1},
+                    {4, 5, 3},  {4, 5, 0},  {6, 8, 2}, {16, 4, 4}};
+    for (const auto& p : pictures) {
+        const Bytes file = fixture::Picture(p.width, p.height, p.rows);
+        const std::string path = folder / "P.ECG";
+        fixture::WriteFile(path, file);
+        for (const std::size_t padding : {std::size_t{0}, std::size_t{3}}) {
+            for (const bool bottomUp : {false, true}) {
+                SCOPED_TRACE(std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
+                             std::to_string(p.rows) + " rows, padding " + std::to_string(padding) +
+                             (bottomUp ? ", bottom-up" : ", top-down"));
+                NamedFileSource named(path.c_str());
+                MemorySource memory(file.data(), file.size());
+                for (PictureSource* source : {static_cast<PictureSource*>(&named), static_cast<PictureSource*>(&memory)}) {
+                    const Laid laid = DecodeLaidOut(*source, nullptr, padding, bottomUp);
+                    ASSERT_EQ(laid.picture.status, EcgStatus::Decoded);
+                    EXPECT_EQ(laid.picture.width, p.width);
+                    EXPECT_EQ(laid.picture.height, p.height);
+                    EXPECT_EQ(FirstDifference(laid, file), "");
+                    std::uint64_t delivered = 0;
+                    for (std::uint32_t y = 0; y < p.height; ++y) delivered += model::DeliveredBytes(file, p.width, y);
+                    EXPECT_EQ(laid.picture.bytesRead, delivered);
+                }
+            }
+        }
+    }
+}
+
+TEST(EcgDecode, SaysWhyAnythingButAPictureIsRefused) {
+    fixture::TempFolder folder;
+    fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0});
+    fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
+    fixture::WriteFile(folder / "SHORT.ECG", Bytes(31, 0));
+    std::filesystem::create_directory(folder / "DIR.ECG");
+    const struct {
+        const char* name;
+        EcgStatus status;
+        int error;
+    } cases[] = {
+        {"A.BMP", EcgStatus::NotEcg, 0},         {"A.EPL", EcgStatus::NotEcg, 0},
+        {"SHORT.ECG", EcgStatus::NotEcg, 0},     {"missing.ECG", EcgStatus::CannotOpen, ENOENT},
+        {"DIR.ECG", EcgStatus::CannotOpen, EISDIR},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder / c.name;
+        NamedFileSource file(path.c_str());
+        const EcgPicture picture = ReadEcgPicture(file, path.c_str(), GreyRampTable());
+        EXPECT_EQ(picture.status, c.status) << c.name;
+        EXPECT_EQ(picture.systemError, c.error) << c.name;
+    }
+    const Bytes shortBytes(31, 0);
+    MemorySource memory(shortBytes.data(), shortBytes.size());
+    EXPECT_EQ(ReadEcgPicture(memory, nullptr, GreyRampTable()).status, EcgStatus::NotEcg);
+}
+
+TEST(EcgDecode, ColoursFromThePaletteFoundElseTheCallersFallback) {
+    fixture::TempFolder folder;
+    const std::string path = folder / "CAT.ECG";
+    fixture::WriteFile(path, fixture::Picture(4, 5));
+    const auto colours = [&](const char* name) {
+        NamedFileSource file(path.c_str());
+        return ReadEcgPicture(file, name, GreyRampTable());
+    };
+
+    // No palette beside it, or no name to look for one by: the fallback.
+    EcgPicture none = colours(path.c_str());
+    EXPECT_EQ(none.palette.origin, PaletteOrigin::None);
+    EXPECT_STREQ(none.palette.name, "");
+    EXPECT_TRUE(model::SameTable(none.colours, GreyRampTable()));
+
+    fixture::WriteFile(folder / "default.epl", Bytes(512, 0xFF));
+    const EcgPicture fallback = colours(path.c_str());
+    EXPECT_EQ(fallback.palette.origin, PaletteOrigin::DefaultPalette);
+    EXPECT_EQ(fallback.palette.name, folder / "default.epl");
+    EXPECT_TRUE(model::SameTable(fallback.colours, *model::PaletteOf(Bytes(512, 0xFF))));
+    EXPECT_TRUE(model::SameTable(colours(nullptr).colours, GreyRampTable()));
+
+    // The companion is found in another letter case, and comes first.
+    const std::vector<std::uint16_t> words = fixture::Words(256, 7);
+    fixture::WriteFile(folder / "cat.epl", fixture::EelPalette(16, 16, words));
+    const EcgPicture companion = colours(path.c_str());
+    EXPECT_EQ(companion.palette.origin, PaletteOrigin::Companion);
+    EXPECT_EQ(companion.palette.name, folder / "cat.epl");
+    EXPECT_TRUE(model::SameTable(companion.colours, model::TableOfWords(words)));
+}
+
+TEST(EcgDecode, RowsGoneSinceTheTailLeaveTheMemoryUntouched) {
+    fixture::TempFolder folder;
+    const std::string path = folder / "GONE.ECG";
+    fixture::WriteFile(path, fixture::Picture(8, 8));
+    NamedFileSource file(path.c_str());
+    EcgPicture picture = ReadEcgPicture(file, nullptr, GreyRampTable());
+    ASSERT_EQ(picture.status, EcgStatus::Decoded);
+    std::remove(path.c_str());
+    Bytes memory(64, kUntouched);
+    EXPECT_EQ(ReadEcgRows(file, picture, TopDownRows(memory.data(), 8)), EcgStatus::PictureGone);
+    EXPECT_EQ(picture.systemError, ENOENT);
+    EXPECT_EQ(memory, Bytes(64, kUntouched));
+}
+
+// Viewers decode many pictures at once. Each thread decodes every picture,
+// each with a palette of its own, and must get what one decode alone gets;
+// under ThreadSanitizer any state the decodes share is a reported race.
+TEST(EcgDecode, ManyPicturesOnSeveralThreadsAtOnceDecodeAsAlone) {
+    fixture::TempFolder folder;
+    constexpr int kPictures = 12;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string stem = folder / ("P" + std::to_string(i));
+        const auto width = static_cast<std::uint16_t>(20 + 3 * i);
+        const auto height = static_cast<std::uint16_t>(10 + i);
+        fixture::WriteFile(stem + ".ECG", fixture::Picture(width, height, i % 3 == 0 ? height / 2 : -1));
+        // Palettes of different sizes, so one read with another's size shows.
+        const auto entries = static_cast<std::uint16_t>(1 + i * 20);
+        fixture::WriteFile(stem + ".EPL", fixture::EelPalette(entries, 1, fixture::Words(entries, static_cast<std::uint32_t>(i))));
+        paths.push_back(stem + ".ECG");
+    }
+    const auto decodeAll = [&paths] {
+        std::vector<Laid> decoded;
+        for (const std::string& path : paths) {
+            NamedFileSource file(path.c_str());
+            decoded.push_back(DecodeLaidOut(file, path.c_str(), 1, false));
+        }
+        return decoded;
+    };
+    const std::vector<Laid> alone = decodeAll();
+    for (int i = 0; i < kPictures; ++i) {
+        const auto entries = static_cast<std::uint32_t>(1 + i * 20);
+        ASSERT_TRUE(model::SameTable(alone[i].picture.colours,
+                                     *model::PaletteOf(fixture::EelPalette(static_cast<std::uint16_t>(entries), 1,
+                                                                           fixture::Words(entries, static_cast<std::uint32_t>(i))))))
+            << paths[i];
+    }
+
+    constexpr int kThreads = 6;
+    std::vector<std::vector<Laid>> together(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&together, &decodeAll, t] {
+            for (int round = 0; round < 4; ++round) together[t] = decodeAll();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kPictures; ++i) {
+            SCOPED_TRACE("thread " + std::to_string(t) + ", " + paths[i]);
+            const Laid& got = together[t][i];
+            EXPECT_EQ(got.picture.width, alone[i].picture.width);
+            EXPECT_EQ(got.picture.height, alone[i].picture.height);
+            EXPECT_TRUE(model::SameTable(got.picture.colours, alone[i].picture.colours));
+            EXPECT_EQ(got.memory, alone[i].memory);
+        }
+    }
+}
+
+}  // namespace
