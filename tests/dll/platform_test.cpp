@@ -1,4 +1,6 @@
-// What the plug-in asks of the platform, seen through its import table.
+// What the plug-in asks of the platform, seen through its import table:
+// the message box as shown, and the files opened. How a decode fails is
+// tested on both builds alike (tests/both).
 #include "cp932.h"
 #include "plugin_test.h"
 
@@ -6,7 +8,7 @@ namespace {
 
 class PlatformTest : public PluginTest {};
 
-TEST_F(PlatformTest, WrongRecordSizeShowsTheMessageAndOpensNothing) {
+TEST_F(PlatformTest, WrongRecordSizeShowsTheMessageInItsOwnWordsAndOpensNothing) {
     const std::string path = folder / "CAT.ECG";
     fixture::WriteFile(path, fixture::Picture(4, 4));
     for (std::uint32_t size : {0u, 27u, 32u}) {
@@ -24,34 +26,6 @@ TEST_F(PlatformTest, WrongRecordSizeShowsTheMessageAndOpensNothing) {
         EXPECT_EQ(record.imageCode, 0u) << "the record is left alone";
         EXPECT_EQ(record.headerTable, nullptr);
     }
-}
-
-TEST_F(PlatformTest, EachFailedAllocationReleasesTheEarlierBlocks) {
-    const std::string path = folder / "CAT.ECG";
-    fixture::WriteFile(path, fixture::Picture(16, 16));
-    for (int fail = 0; fail < 3; ++fail) {
-        plugin.faults.failAllocation = fail;
-        EXPECT_EQ(Decode(path), 0) << "allocation " << fail;
-        EXPECT_EQ(plugin.log.allocations.size(), static_cast<std::size_t>(fail + 1));
-        EXPECT_EQ(plugin.log.frees, fail) << "allocation " << fail;
-    }
-}
-
-TEST_F(PlatformTest, OversizedPictureFailsWithoutAWrappedBlock) {
-    const std::string path = folder / "HUGE.ECG";
-    fixture::WriteFile(path, fixture::TailBytes({65535, 65535}));
-    EXPECT_EQ(Decode(path), 0);
-    for (SIZE_T bytes : plugin.log.allocations) EXPECT_EQ(bytes, 4u) << "only the two tables may be asked for";
-}
-
-TEST_F(PlatformTest, PictureGoneBeforeItsRowsAreReadReleasesAllThreeBlocks) {
-    const std::string path = folder / "CAT.ECG";
-    fixture::WriteFile(path, fixture::Picture(8, 8));
-    plugin.faults.failOpenPath = path;
-    plugin.faults.failOpenOccurrence = 1;  // the probe's open succeeds, the reopen fails
-    EXPECT_EQ(Decode(path), 0);
-    EXPECT_EQ(plugin.log.allocations.size(), 3u);
-    EXPECT_EQ(plugin.log.frees, 3);
 }
 
 TEST_F(PlatformTest, OpensEachFileReadOnlyAndClosesItOnEveryPath) {

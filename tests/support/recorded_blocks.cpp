@@ -12,6 +12,7 @@ namespace {
 std::vector<std::uint32_t> g_requests;
 int g_failAt = -1;
 int g_messages = 0;
+int g_releases = 0;
 std::string g_lastMessage;
 std::function<void()> g_onThird;
 
@@ -22,6 +23,7 @@ std::map<void*, std::uint32_t>& Live() {
     return live;
 }
 const std::vector<std::uint32_t>& Requests() { return g_requests; }
+int Releases() { return g_releases; }
 int Messages() { return g_messages; }
 const std::string& LastMessage() { return g_lastMessage; }
 
@@ -31,9 +33,12 @@ void Reset(int failAt) {
     g_requests.clear();
     g_failAt = failAt;
     g_messages = 0;
+    g_releases = 0;
     g_lastMessage.clear();
     g_onThird = nullptr;
 }
+
+void FailAllocation(int index) { g_failAt = index; }
 
 void OnThirdAllocation(std::function<void()> action) { g_onThird = std::move(action); }
 
@@ -56,6 +61,7 @@ void* AllocateBlock(std::uint32_t byteCount) {
 }
 
 void ReleaseBlock(void* block) {
+    ++recordedblocks::g_releases;
     auto& live = recordedblocks::Live();
     if (live.erase(block) != 1) {
         std::fprintf(stderr, "recorded_blocks: released a block it never handed out\n");

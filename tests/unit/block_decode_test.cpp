@@ -90,19 +90,6 @@ TEST_F(Decode, BlackTableWithoutPaletteAndPaletteSizesFromTheRightFile) {
     EXPECT_EQ(BlockDifference(picture, ColourTable{}), "");
 }
 
-TEST_F(Decode, WrongRecordSizeShowsTheMessageAndTouchesNothing) {
-    const std::string path = folder / "A.ECG";
-    fixture::WriteFile(path, fixture::Picture(2, 2));
-    for (std::uint32_t size : {0u, 27u, 32u}) {
-        recordedblocks::Reset();
-        EXPECT_EQ(Run(path, size), BlockStatus::WrongRecordSize);
-        EXPECT_EQ(recordedblocks::Messages(), 1);
-        EXPECT_EQ(recordedblocks::LastMessage(), texts::kRecordSizeError);
-        EXPECT_TRUE(recordedblocks::Requests().empty());
-        EXPECT_EQ(record.imageCode, 0xA5A5A5A5u) << "the record was touched";
-    }
-}
-
 TEST_F(Decode, SaysWhyAnythingButAPictureIsRefused) {
     fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0});
     fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
@@ -124,34 +111,6 @@ TEST_F(Decode, SaysWhyAnythingButAPictureIsRefused) {
         EXPECT_TRUE(recordedblocks::Requests().empty()) << c.name;
         EXPECT_EQ(recordedblocks::Messages(), 0) << c.name;
     }
-}
-
-TEST_F(Decode, PictureGoneBeforeItsRowsReleasesEverything) {
-    const std::string path = folder / "GONE.ECG";
-    fixture::WriteFile(path, fixture::Picture(8, 8));
-    recordedblocks::OnThirdAllocation([&] { std::remove(path.c_str()); });
-    EXPECT_EQ(Run(path), BlockStatus::PictureGone);
-    EXPECT_EQ(recordedblocks::Requests().size(), 3u);
-    EXPECT_TRUE(recordedblocks::Live().empty());
-}
-
-TEST_F(Decode, EachFailedAllocationReleasesEveryEarlierBlock) {
-    const std::string path = folder / "A.ECG";
-    fixture::WriteFile(path, fixture::Picture(8, 8));
-    for (int fail = 0; fail < 3; ++fail) {
-        recordedblocks::Reset(fail);
-        EXPECT_EQ(Run(path), BlockStatus::AllocationRefused) << "allocation " << fail;
-        EXPECT_EQ(recordedblocks::Requests().size(), static_cast<std::size_t>(fail + 1));
-        EXPECT_TRUE(recordedblocks::Live().empty()) << "allocation " << fail;
-    }
-}
-
-TEST_F(Decode, OversizedPictureFailsWithoutAWrappedAllocation) {
-    const std::string path = folder / "HUGE.ECG";
-    fixture::WriteFile(path, fixture::TailBytes({65535, 65535}));
-    EXPECT_EQ(Run(path), BlockStatus::TooLarge);
-    EXPECT_TRUE(recordedblocks::Live().empty());
-    for (std::uint32_t bytes : recordedblocks::Requests()) EXPECT_EQ(bytes, sizeof(void*));
 }
 
 }  // namespace
