@@ -27,18 +27,17 @@ void ExpandWords(const std::uint8_t (&words)[kPaletteBytes], ColourTable& table)
     }
 }
 
-std::size_t NameCapacity() {
-    const std::size_t allowed = BuildNameRules().longestName;
-    return allowed < kPathBufferSize ? allowed : kPathBufferSize;
+std::size_t NameCapacity(const NameRules& rules) {
+    return rules.longestName < kPathBufferSize ? rules.longestName : kPathBufferSize;
 }
 
 // The companion, then default.epl, for one picture name; `found.name` is
 // the candidate buffer, so it names the file used when one was.
-bool TryCandidates(const char* imagePath, ColourTable& table, PaletteFound& found) {
-    if (ReplaceExtension(imagePath, found.name, NameCapacity(), "EPL") &&
+bool TryCandidates(const char* imagePath, const NameRules& rules, ColourTable& table, PaletteFound& found) {
+    if (ReplaceExtension(imagePath, found.name, NameCapacity(rules), "EPL") &&
         LoadPalette(found.name, table) == PaletteLoaded) {
         found.origin = PaletteOrigin::Companion;
-    } else if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(), BuildNameRules()) &&
+    } else if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(rules), rules) &&
                LoadPalette(found.name, table) == PaletteLoaded) {
         found.origin = PaletteOrigin::DefaultPalette;
     } else {
@@ -69,13 +68,14 @@ PaletteLoad LoadPalette(const char* path, ColourTable& table) {
 }
 
 void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFound& found) {
+    const NameRules& rules = BuildNameRules();
     found.origin = PaletteOrigin::None;
     found.besideLinkTarget = false;
-    if (TryCandidates(imagePath, table, found)) return;
+    if (TryCandidates(imagePath, rules, table, found)) return;
     // A picture reached through a link is often kept with its palette
     // beside the file the link leads to.
     char target[kPathBufferSize];
-    if (FollowLink(imagePath, target, NameCapacity()) && TryCandidates(target, table, found)) {
+    if (FollowLink(imagePath, target, NameCapacity(rules)) && TryCandidates(target, rules, table, found)) {
         found.besideLinkTarget = true;
         return;
     }
