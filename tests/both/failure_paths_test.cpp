@@ -1,9 +1,11 @@
-// How a decode fails, as the host sees it, run against the native block
-// decode and against the real DLL alike (host_harness.h): what is asked of
-// memory, what is released, and that the record's size is checked first.
+// How a decode refuses or fails, as the host sees it, run against the
+// native block decode and against the real DLL alike (host_harness.h): the
+// answer, what is asked of memory, what is released, and that the record's
+// size is checked first.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "fixture_gtest.h"
@@ -54,6 +56,24 @@ TEST_F(FailurePaths, WrongRecordSizeShowsTheMessageAndTouchesNothing) {
         EXPECT_EQ(record.size, size) << "the record is left alone";
         EXPECT_EQ(record.imageCode, 0xA5A5A5A5u) << "the record is left alone";
         EXPECT_EQ(record.imageCount, 0xA5A5A5A5u) << "the record is left alone";
+    }
+}
+
+TEST_F(FailurePaths, AnythingButAPictureIsAnsweredTwoWithNothingAllocated) {
+    using fixture::Bytes;
+    fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0});
+    fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
+    fixture::WriteFile(folder / "OTHER.ECG", fixture::Concat(Bytes(16, 1), fixture::TailBytes({4, 4, "EEL ", ".ECX"})));
+    fixture::WriteFile(folder / "NUL.ECG", fixture::Concat(Bytes(16, 1), fixture::TailBytes({4, 4, std::string("EEL\0", 4)})));
+    fixture::WriteFile(folder / "TINY.ECG", Bytes(20, 0));
+    fixture::WriteFile(folder / "SHORT.ECG", Bytes(31, 0));
+    std::filesystem::create_directory(folder / "DIR.ECG");
+    for (const char* name : {"A.BMP", "A.EPL", "OTHER.ECG", "NUL.ECG", "TINY.ECG", "SHORT.ECG", "DIR.ECG", "MISSING.ECG"}) {
+        StartCase();
+        EXPECT_EQ(Decode(folder / name), 2) << name;
+        const harness::Seen seen = harness::WhatWasSeen();
+        EXPECT_TRUE(seen.allocations.empty()) << name;
+        EXPECT_EQ(seen.messages, 0) << name;
     }
 }
 

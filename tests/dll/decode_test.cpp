@@ -54,18 +54,6 @@ TEST_F(DecodeTest, LaysOutHeaderColoursAndBottomUpRows) {
     }
 }
 
-TEST_F(DecodeTest, AnswersTwoForFilesThatAreNotPictures) {
-    fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0});
-    fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
-    fixture::WriteFile(folder / "OTHER.ECG", fixture::Concat(Bytes(16, 1), fixture::TailBytes({4, 4, "EEL ", ".ECX"})));
-    fixture::WriteFile(folder / "TINY.ECG", Bytes(20, 0));
-    for (const char* name : {"A.BMP", "A.EPL", "OTHER.ECG", "TINY.ECG", "MISSING.ECG"}) {
-        EXPECT_EQ(Decode(folder / name), 2) << name;
-        EXPECT_TRUE(plugin.log.allocations.empty()) << name;
-        EXPECT_TRUE(plugin.log.messages.empty()) << name;
-    }
-}
-
 // Where the colours come from, and what a picture without any gets.
 TEST_F(DecodeTest, ColoursFromCompanionDefaultOrRawPalettes) {
     const std::vector<std::uint16_t> companion = fixture::Words(256);

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <cstring>
 
 #include "block_check.h"
@@ -12,7 +9,6 @@
 #include "fixture_gtest.h"
 #include "recorded_blocks.h"
 #include "plugin/bitmap_block.h"
-#include "plugin/plugin_texts.h"
 
 namespace {
 
@@ -88,29 +84,6 @@ TEST_F(Decode, BlackTableWithoutPaletteAndPaletteSizesFromTheRightFile) {
     fixture::WriteFile(folder / "CAT.EPL", fixture::Picture(100, 100));
     ASSERT_EQ(Run(path), BlockStatus::Decoded);
     EXPECT_EQ(BlockDifference(picture, ColourTable{}), "");
-}
-
-TEST_F(Decode, SaysWhyAnythingButAPictureIsRefused) {
-    fixture::WriteFile(folder / "A.BMP", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0});
-    fixture::WriteFile(folder / "A.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
-    fixture::WriteFile(folder / "SHORT.ECG", Bytes(31, 0));
-    std::filesystem::create_directory(folder / "DIR.ECG");
-    const struct {
-        const char* name;
-        BlockStatus status;
-    } cases[] = {
-        {"A.BMP", BlockStatus::NotEcg},
-        {"A.EPL", BlockStatus::NotEcg},
-        {"SHORT.ECG", BlockStatus::NotEcg},
-        {"missing.ECG", BlockStatus::CannotOpen},
-        {"DIR.ECG", BlockStatus::CannotOpen},
-    };
-    for (const auto& c : cases) {
-        recordedblocks::Reset();
-        EXPECT_EQ(Run(folder / c.name), c.status) << c.name;
-        EXPECT_TRUE(recordedblocks::Requests().empty()) << c.name;
-        EXPECT_EQ(recordedblocks::Messages(), 0) << c.name;
-    }
 }
 
 }  // namespace
