@@ -1,6 +1,6 @@
 #include "file_source.h"
 
-#include "eel/platform.h"
+#include "platform/platform.h"
 
 NamedFileSource::~NamedFileSource() { EndRows(); }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "palette_path.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "probe.h"
 
 namespace {

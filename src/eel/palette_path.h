@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The offset at which the extension (with its dot) starts: the last dot from
 // the last character down to the second, wherever it lies, even in a folder

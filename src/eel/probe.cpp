@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ascii_case.h"
-#include "platform.h"
+#include "platform/ascii_case.h"
+#include "platform/platform.h"
 
 namespace {
 

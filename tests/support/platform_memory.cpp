@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eel/platform.h"
+#include "platform/platform.h"
 #include "memory_files.h"
 
 namespace {

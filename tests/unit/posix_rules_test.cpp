@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "eel/palette.h"
-#include "eel/platform.h"
+#include "platform/platform.h"
 #include "eel_model.h"
 #include "fixture_gtest.h"
 

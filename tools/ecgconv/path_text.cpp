@@ -1,7 +1,7 @@
 #include "path_text.h"
 
 #include "eel/palette_path.h"
-#include "eel/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ascii_case.h"
+#include "platform/ascii_case.h"
 #include "platform.h"
 
 namespace {
