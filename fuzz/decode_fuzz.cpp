@@ -169,6 +169,7 @@ void CheckMemoryDecode(const Bytes& file, const DecodeRecord& record) {
     FUZZ_CHECK(picture.status == EcgStatus::Decoded);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(PixelCount(picture)), 0xA5);
     FUZZ_CHECK(ReadEcgRows(memory, picture, TopDownRows(rows.data(), picture.width)) == EcgStatus::Decoded);
+    if (rows.empty()) return;  // no pixels to compare
     const auto* bits = static_cast<const std::uint8_t*>(record.bitsTable[0]);
     const std::size_t stride = (std::size_t{picture.width} + 3u) & ~std::size_t{3};
     for (std::size_t y = 0; y < picture.height; ++y) {
