@@ -16,7 +16,8 @@ import os
 import signal
 import sys
 
-from converter_checks import GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, nothing_at, outputs_complete, unchanged
+from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, nothing_at, outputs_complete,
+                              summary, unchanged)
 from converter_run import Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
 from report import report
@@ -198,10 +199,6 @@ def companion_with_a_longer_name(root):
 
 
 # --- the table ---------------------------------------------------------------
-
-def summary(converted, failed=0, skipped=0, without=0):
-    return f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
-
 
 S = raw(SOLIDUS_FOLDER)
 MIXED_OUT = {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"), "out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}

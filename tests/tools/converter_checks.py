@@ -78,6 +78,11 @@ def check_output(root, path, want):
     return problems
 
 
+def summary(converted, failed=0, skipped=0, without=0):
+    """The converter's last line after more than one input."""
+    return f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
+
+
 # --- checks beyond the table's columns ------------------------------------
 
 def unchanged(path, data):
