@@ -5,19 +5,17 @@ Both are image files ImageMagick reads. Prints the top-left corner "X Y" of
 the first place where every pixel of PICTURE appears unchanged in SCREEN.
 Exit status: 0 found, 1 not found, 2 a file could not be read.
 """
+import pathlib
 import subprocess
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tools"))
+from image_readers import ReadError, magick_rgb  # noqa: E402  (the tool tests' readers)
+
 
 def rgb(path):
-    """Width, height and the rows as RGB bytes, through ImageMagick."""
-    size = subprocess.run(["identify", "-format", "%w %h", path + "[0]"], check=True,
-                          capture_output=True, text=True).stdout.split()
-    data = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgb:-"], check=True,
-                          capture_output=True).stdout
-    width, height = int(size[0]), int(size[1])
-    if len(data) != width * height * 3:
-        raise ValueError(f"{path}: {len(data)} bytes for {width} x {height}")
+    """Width, height and the rows as RGB bytes, in ImageMagick's reading."""
+    _, width, height, data = magick_rgb(path)
     return width, height, data
 
 
@@ -44,7 +42,7 @@ def main():
         return 2
     try:
         screen, picture = rgb(sys.argv[1]), rgb(sys.argv[2])
-    except (subprocess.CalledProcessError, ValueError, IndexError) as error:
+    except (subprocess.CalledProcessError, ReadError, ValueError) as error:
         print(f"find_picture.py: {error}", file=sys.stderr)
         return 2
     where = find(screen, picture)

@@ -12,73 +12,37 @@ checks, pixel for pixel:
   - the plug-in's block: header, colour table, four zero bytes, rows;
   - the host's BMP against that block, and both converters' BMPs byte for
     byte against the host's;
-  - both PNGs, read back by ImageMagick, and the BMPs' colours against the
-    colours this script works out itself from the ECG and palette files;
+  - both PNGs, read back by ImageMagick and by image_readers, and the BMPs'
+    colours against the colours worked out from the ECG and palette files
+    alone (image_readers);
   - both converters' --info against the palette the fixture meant to be used;
   - --palette, with an EEL palette and with a raw dump, against that file.
 Exits non-zero on any difference.
 """
-import os
 import pathlib
-import struct
 import subprocess
 import sys
 import tempfile
 
-from palette_model import palette_colours
+from image_readers import BLACK, ReadError, magick_rgb, palette_colours, picture_indices, read_bmp, read_png
 from report import report
 
 NATIVE, MINGW = (pathlib.Path(p).resolve() for p in sys.argv[1:3])
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-# --- the independent reading of the files --------------------------------
-
-def tail(data):
-    header, trailer = data[-32:-16], data[-16:]
-    return header[4] << 8 | header[5], header[6] << 8 | header[7], trailer[:4].upper(), trailer[4:8].upper()
-
-
-def colours(palette_path):
-    """256 (red, green, blue); all black without a palette."""
-    return [(0, 0, 0)] * 256 if palette_path is None else palette_colours(palette_path.read_bytes())
-
-
 def expected_picture(picture_path, palette_path):
-    """width, height, indices top row first, RGB bytes top row first."""
-    data = picture_path.read_bytes()
-    width, height, signature, kind = tail(data)
-    assert (signature, kind) == (b"EEL ", b".ECG"), picture_path
-    indices = data[: width * height].ljust(width * height, b"\0")
-    table = colours(palette_path)
-    rgb = b"".join(bytes(table[i]) for i in indices)
-    return width, height, indices, rgb
+    """width, height, indices top row first, RGB bytes top row first, from
+    the files alone; all black without a palette."""
+    width, height, indices = picture_indices(picture_path.read_bytes())
+    table = BLACK if palette_path is None else palette_colours(palette_path.read_bytes())
+    return width, height, indices, b"".join(bytes(table[i]) for i in indices)
 
 
-# --- what the tools wrote ------------------------------------------------
-
-def read_bmp(path):
-    """width, height, indices top row first, RGB bytes, the raw file."""
-    data = path.read_bytes()
-    assert data[:2] == b"BM", f"{path}: no BM signature"
-    size, offset = struct.unpack_from("<I4xI", data, 2)
-    assert size == len(data), f"{path}: bfSize {size}, file {len(data)}"
-    assert offset == 14 + 40 + 1024, f"{path}: rows at {offset}"
-    bi_size, width, height, planes, bits = struct.unpack_from("<IiiHH", data, 14)
-    assert (bi_size, planes, bits) == (40, 1, 8) and height >= 0, f"{path}: header {bi_size, planes, bits, height}"
-    table = [(data[54 + 4 * i + 2], data[54 + 4 * i + 1], data[54 + 4 * i]) for i in range(256)]
-    stride = (width + 3) & ~3
-    rows = [data[offset + (height - 1 - y) * stride:][:width] for y in range(height)]
-    indices = b"".join(rows)
-    return width, height, indices, b"".join(bytes(table[i]) for i in indices), data
-
-
-def read_png(path):
+def magick_png(path):
     """ImageMagick's reading: format and size, and the RGB bytes."""
-    identify = subprocess.run(["identify", "-format", "%m %w %h", str(path)], capture_output=True, text=True, check=True)
-    pixels = subprocess.run(["stream", "-map", "rgb", "-storage-type", "char", str(path), "-"],
-                            capture_output=True, check=True)
-    return identify.stdout.strip(), pixels.stdout
+    kind, width, height, rgb = magick_rgb(path)
+    return f"{kind} {width} {height}", rgb
 
 
 def run(command, **kwargs):
@@ -101,23 +65,29 @@ def check_picture(picture, palette, work, host_report, info_reports):
     problems = []
     width, height, indices, rgb = expected_picture(picture, palette)
     stem = picture.stem
-    host_bmp = read_bmp(work / "host" / f"{stem}.bmp")
-    if host_bmp[:4] != (width, height, indices, rgb):
+    host_file = (work / "host" / f"{stem}.bmp").read_bytes()
+    host_bmp = read_bmp(host_file)
+    if (host_bmp.width, host_bmp.height, host_bmp.indices, host_bmp.rgb()) != (width, height, indices, rgb):
         problems.append("the host's BMP differs from the file's own pixels and colours")
 
     block = (work / "host" / f"{stem}.block").read_bytes()
     stride = (width + 3) & ~3
     if len(block) != 1068 + stride * height or block[1064:1068] != b"\0" * 4:
         problems.append(f"the block is {len(block)} bytes or its gap at 1064 is not zero")
-    if block[:1064] != host_bmp[4][14:1078] or block[1068:] != host_bmp[4][1078:]:
+    if block[:1064] != host_file[14:1078] or block[1068:] != host_file[1078:]:
         problems.append("the host's BMP is not the plug-in's block")
 
     for build, prefix in [("native", ""), ("Windows", "w")]:
-        if (work / f"{prefix}bmp" / f"{stem}.bmp").read_bytes() != host_bmp[4]:
+        if (work / f"{prefix}bmp" / f"{stem}.bmp").read_bytes() != host_file:
             problems.append(f"the {build} converter's BMP differs from the host's")
-        kind, png_rgb = read_png(work / f"{prefix}png" / f"{stem}.png")
+        png = work / f"{prefix}png" / f"{stem}.png"
+        kind, png_rgb = magick_png(png)
         if kind != f"PNG {width} {height}" or png_rgb != rgb:
-            problems.append(f"the {build} converter's PNG ({kind}) differs from the file's own pixels and colours")
+            problems.append(f"the {build} converter's PNG ({kind}) differs, in ImageMagick's reading, "
+                            "from the file's own pixels and colours")
+        image = read_png(png.read_bytes())
+        if (image.width, image.height, image.indices, image.rgb()) != (width, height, indices, rgb):
+            problems.append(f"the {build} converter's PNG holds other indices or colours than the file's own")
 
     if f"{picture}: decoded {width} x {height} -> " not in host_report:
         problems.append("the host did not report the decode")
@@ -138,7 +108,7 @@ def check_given_palettes(work):
         folder = work / f"given{index}"
         run([NATIVE / "bin/ecgconv", "-p", palette, "-o", folder, picture])
         width, height, _, rgb = expected_picture(picture, palette)
-        if read_png(folder / "ODD.png") != (f"PNG {width} {height}", rgb):
+        if magick_png(folder / "ODD.png") != (f"PNG {width} {height}", rgb):
             problems.append(f"--palette {palette.name}: the PNG does not carry that palette's colours")
     return problems
 
@@ -163,7 +133,7 @@ def main():
         for picture, palette in pairs:
             try:
                 problems += check_picture(picture, palette, work, host_report, info_reports)
-            except (AssertionError, OSError, subprocess.CalledProcessError) as error:
+            except (ReadError, OSError, subprocess.CalledProcessError) as error:
                 problems.append(f"{picture}: {error}")
         problems += check_given_palettes(work)
     return report(problems, f"{len(pairs)} pictures through the DLL, the host and both converters")

@@ -7,175 +7,30 @@ With WINE_RUN and PREFIX, ECGCONV is the Windows build's ecgconv.exe, run
 through scripts/wine-run in that prefix: the cases that exist on Windows
 run with the arguments and the expected messages written with Windows
 separators, names in code page 932, and the exit statuses Windows gives.
-Each case builds its own files in a fresh temporary folder (pictures and
-palettes from the recipe below), runs the converter there, and checks the
-exit status, that stderr holds exactly the expected lines (each holding the
-expected text, in order), the expected text on stdout, and that exactly the
-expected files appeared. Each output is read back by the reader in this
-script (PNG through zlib, BMP by hand) and compared with the indices and
-colours worked out here from the picture's own bytes and its palette file.
+Each case builds its own files (from fixture_recipes) in a fresh temporary
+folder, runs the converter there (converter_run) and checks what it did
+(converter_checks): exit status, stderr, stdout, the files that appeared,
+and each output's pixels and colours.
 """
-import errno
 import os
-import pathlib
-import pty
-import random
-import select
 import signal
-import struct
-import subprocess
 import sys
-import tempfile
-import time
-import zlib
 
-from palette_model import palette_colours
+from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, nothing_at, outputs_complete,
+                              summary, unchanged)
+from converter_run import Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full
+from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
 from report import report
 
-CONVERTER = os.path.abspath(sys.argv[1])
-WINE = [os.path.abspath(p) for p in sys.argv[2:4]]  # empty natively
-WINDOWS = bool(WINE)
-ENCODING = "cp932" if WINDOWS else "utf-8"  # of names on the command line and in messages
-TIMEOUT = 60  # a FIFO waited on, or a link followed round, shows as a hang
-
-
-# --- the files, from a recipe of this script's own -------------------------
-
-def tail(width, height, kind):
-    return bytes([0, 0, 0x12, 0x34]) + struct.pack(">HH", width, height) + bytes(8) + \
-        b"EEL " + kind + bytes([0x56, 0x78]) + bytes(6)
-
-
-def picture(width, height, rows=None, seed=0):
-    """An ECG picture; `rows` fewer than `height` makes a short one."""
-    rows = height if rows is None else rows
-    data = bytes((x * 5 + y * 11 + seed) & 255 for y in range(rows) for x in range(width))
-    return data + tail(width, height, b".ECG")
-
-
-def words(seed):
-    return [(i * 0x0101 + seed * 0x1357 + 0x2345) & 0xFFFF for i in range(256)]
-
-
-def raw_palette(seed):
-    return b"".join(struct.pack(">H", w) for w in words(seed))
-
-
-def eel_palette(seed):
-    return raw_palette(seed) + tail(16, 16, b".EPL")
-
-
-BLACK = "black"
-GREY = "grey"
-
-
-class Out:
-    """An expected output: the picture it comes from, the colours (a palette
-    file, BLACK or GREY), its format and scale."""
-
-    def __init__(self, source, palette, kind="png", scale=(1, 1)):
-        self.source, self.palette, self.kind, self.scale = source, palette, kind, scale
-
-    def expected(self, root):
-        data = (root / self.source).read_bytes()
-        width, height = struct.unpack(">HH", data[-28:-24])
-        # The plug-in reads width x height bytes from the start: the tail's
-        # bytes follow the data, then index 0.
-        indices = data[: width * height].ljust(width * height, b"\0")
-        across, down = self.scale
-        rows = [indices[y * width:(y + 1) * width] for y in range(height)]
-        rows = [bytes(b for b in row for _ in range(across)) for row in rows for _ in range(down)]
-        if self.palette == BLACK:
-            table = [(0, 0, 0)] * 256
-        elif self.palette == GREY:
-            table = [(i, i, i) for i in range(256)]
-        else:
-            table = palette_colours((root / self.palette).read_bytes())
-        return width * across, height * down, b"".join(rows), table
-
-
-# --- reading the outputs back ---------------------------------------------
-
-def read_png(data):
-    """width, height, indices, 256 colours of an 8-bit palette PNG."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG signature"
-    at, chunks = 8, []
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        assert zlib.crc32(kind + body) == crc, f"bad CRC in {kind}"
-        chunks.append((kind, body))
-        at += 12 + length
-    assert chunks[0][0] == b"IHDR" and chunks[-1][0] == b"IEND", "chunks out of order or cut short"
-    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[0][1])
-    assert (depth, colour, interlace) == (8, 3, 0), f"not 8-bit palette: {depth, colour, interlace}"
-    plte = b"".join(body for kind, body in chunks if kind == b"PLTE")
-    table = [tuple(plte[3 * i:3 * i + 3]) for i in range(len(plte) // 3)]
-    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
-    assert len(raw) == (width + 1) * height, "pixel data of the wrong length"
-    rows, previous = [], bytes(width)
-    for y in range(height):
-        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            left = line[x - 1] if x else 0
-            up, corner = previous[x], previous[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 255
-            elif kind == 2:
-                line[x] = (line[x] + up) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return width, height, b"".join(rows), table
-
-
-def read_bmp(data):
-    assert data[:2] == b"BM", "no BM signature"
-    offset, = struct.unpack_from("<I", data, 10)
-    _, width, height, _, bits = struct.unpack_from("<IiiHH", data, 14)
-    assert bits == 8 and height > 0, "not an 8-bit bottom-up BMP"
-    table = [(data[54 + 4 * i + 2], data[54 + 4 * i + 1], data[54 + 4 * i]) for i in range(256)]
-    stride = (width + 3) & ~3
-    rows = [data[offset + (height - 1 - y) * stride:][:width] for y in range(height)]
-    return width, height, b"".join(rows), table
-
-
-def check_output(root, path, want):
-    data = (root / path).read_bytes()
-    try:
-        got = read_png(data) if want.kind == "png" else read_bmp(data)
-    except (AssertionError, zlib.error, struct.error) as error:
-        return [f"{path}: unreadable {want.kind}: {error}"]
-    width, height, indices, table = want.expected(root)
-    problems = []
-    if got[:2] != (width, height):
-        problems.append(f"{path}: {got[0]} x {got[1]}, expected {width} x {height}")
-    elif got[2] != indices:
-        problems.append(f"{path}: indices differ from the picture's bytes")
-    if got[3] != table:
-        problems.append(f"{path}: colours differ from {want.palette}")
-    return problems
+BUILD = Build(sys.argv[1:])
+raw = BUILD.raw
 
 
 # --- building the cases' files -------------------------------------------
 
-def raw(name):
-    """A name given as bytes of the command line's encoding, as Python
-    names the file: natively the same bytes; under Wine the code page 932
-    name, which Wine keeps on disk as UTF-8."""
-    return name.decode("cp932") if WINDOWS else os.fsdecode(name)
-
-
 def put(root, path, data):
-    target = root / (raw(path) if isinstance(path, bytes) else path)
-    target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_bytes(data)
+    """One file; a name in bytes is given as the command line's bytes."""
+    write_files(root, {raw(path) if isinstance(path, bytes) else path: data})
 
 
 def mixed_folder(root):
@@ -303,11 +158,10 @@ def short_pictures(root):
 
 
 def many_large(root):
-    generator = random.Random(22)
     for i in range(30):
         # Noise, so that each takes the encoder a while: the signal comes
         # while one is being written.
-        put(root, f"big/P{i:02}.ECG", generator.randbytes(1600 * 1600) + tail(1600, 1600, b".ECG"))
+        put(root, f"big/P{i:02}.ECG", noise_picture(1600, 1600, seed=22 + i))
         put(root, f"big/P{i:02}.EPL", eel_palette(i))
 
 
@@ -315,165 +169,36 @@ def dash_folder(root):
     tree(root, "-tree")
 
 
-# --- running the converter -------------------------------------------------
-
-def default_signals():
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+def palette_named_like_output(root):
+    put(root, "q/X.ECG", picture(3, 3, seed=16))
+    put(root, "q/X.png", raw_palette(16))  # the palette given, where X.ECG's output goes
 
 
-def run_plain(command, root):
-    result = subprocess.run(command, cwd=root, capture_output=True, timeout=TIMEOUT, preexec_fn=default_signals)
-    return result.returncode, result.stdout, result.stderr
+def no_palette_and_one_given(root):
+    put(root, "dark/DARK.ECG", picture(4, 4, seed=18))
+    put(root, "dark/DIM.ECG", picture(3, 2, seed=23))
+    put(root, "palettes/ONLY.EPL", eel_palette(23))
 
 
-def run_stdout_full(command, root):
-    with open("/dev/full", "wb") as full:
-        result = subprocess.run(command, cwd=root, stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                                preexec_fn=default_signals)
-    return result.returncode, b"", result.stderr
+def warnings_of_each_kind(root):
+    put(root, "dark/DARK.ECG", picture(4, 4, seed=18))           # no palette
+    put(root, "dark/HALF.ECG", picture(7, 4, rows=2, seed=19))   # no palette, short
+    put(root, "dark/SKIP.ECG", picture(2, 2, seed=24))
+    put(root, "out/SKIP.png", b"the owner's own file\n")       # exists
 
 
-def run_closed_pipe(command, root):
-    read, write = os.pipe()
-    os.close(read)  # nobody will read: the first write breaks the pipe
-    result = subprocess.run(command, cwd=root, stdout=write, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                            preexec_fn=default_signals)
-    os.close(write)
-    return result.returncode, b"", result.stderr
+def wide_picture(root):
+    put(root, "w/WIDE.ECG", picture(512, 2, seed=25))
+    put(root, "w/WIDE.EPL", eel_palette(25))
 
 
-def end(process):
-    """Kills a converter that hangs, so that nothing of it outlives the case."""
-    process.kill()
-    process.communicate()
-
-
-def communicate(process):
-    try:
-        return process.communicate(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        end(process)
-        raise
-
-
-def files_under(root):
-    """Every file and link below `root`, relative; links are not followed."""
-    found = set()
-    for folder, folders, files in os.walk(root):
-        for name in files + [f for f in folders if os.path.islink(os.path.join(folder, f))]:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
-
-
-def temporaries(root):
-    return [p for p in files_under(root) if p.endswith(".part")]
-
-
-def interrupted_by(number):
-    def run(command, root):
-        process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   preexec_fn=default_signals)
-        deadline = time.monotonic() + TIMEOUT
-        while process.poll() is None:
-            written = files_under(root / "out") if (root / "out").is_dir() else set()
-            if any(p.endswith(".png") for p in written) and any(p.endswith(".part") for p in written):
-                break
-            if time.monotonic() > deadline:
-                end(process)
-                return f"no temporary seen within {TIMEOUT} s", b"", b""
-            time.sleep(0.001)
-        if process.poll() is not None:
-            return "ended before a temporary was seen", b"", b""
-        time.sleep(0.01)  # well into writing it
-        process.send_signal(number)
-        stdout, stderr = communicate(process)
-        return process.returncode, stdout, stderr
-    return run
-
-
-def run_on_terminal(command, root):
-    """stderr on a pseudo-terminal, as on a user's screen."""
-    master, slave = pty.openpty()
-    process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=slave, preexec_fn=default_signals)
-    os.close(slave)
-    seen = b""
-    while True:
-        ready, _, _ = select.select([master], [], [], TIMEOUT)
-        try:
-            chunk = os.read(master, 4096) if ready else b""
-        except OSError as error:  # EIO: the terminal's last writer is gone
-            if error.errno != errno.EIO:
-                raise
-            chunk = b""
-        if not chunk:
-            break
-        seen += chunk
-    os.close(master)
-    stdout, _ = communicate(process)
-    return process.returncode, stdout, seen
-
-
-# --- checks beyond the table's columns ------------------------------------
-
-def unchanged(path, data):
-    def check(root):
-        return [] if (root / path).read_bytes() == data else [f"{path} was changed"]
-    return check
-
-
-def outputs_complete(root):
-    """After an interrupt: some outputs written, each complete, no temporary."""
-    problems = [f"{p} left behind" for p in temporaries(root)]
-    written = sorted((root / "out").glob("*.png"))
-    if not written or len(written) == 30:
-        problems.append(f"{len(written)} of 30 written: the signal did not come in the middle")
-    for path in written:
-        problems += check_output(root, path.relative_to(root), Out(f"big/{path.stem}.ECG", f"big/{path.stem}.EPL"))
-    return problems
-
-
-def progress_line(stderr):
-    """Checks what a terminal showed: each picture's count and name on one
-    rewritten line, erased before the summary."""
-    text = stderr.decode("utf-8", "surrogateescape")
-    problems = []
-    for want in ["\r[1/3] tree/A.ECG", "\r[2/3] tree/sub/B.ECG", "\r[3/3] tree/sub/deeper/C.ECG"]:
-        if want not in text:
-            problems.append(f"no progress {want!r} in {text!r}")
-    if "\r" + " " * len("[3/3] tree/sub/deeper/C.ECG") + "\recgconv: 3 converted" not in text:
-        problems.append(f"the progress line is not erased before the summary: {text!r}")
-    return problems
+def companion_with_a_longer_name(root):
+    put(root, "p/CAT.ECG", picture(3, 3, seed=26))
+    put(root, "p/cat.epl.bak", eel_palette(26))  # no companion: its name goes on
+    put(root, "p/default.epl", eel_palette(27))
 
 
 # --- the table ---------------------------------------------------------------
-
-def summary(converted, failed=0, skipped=0, without=0):
-    return f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
-
-
-class Case:
-    """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
-    signals, pseudo-terminals), or the status Windows gives instead."""
-
-    def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
-                 check=None, partial=False, terminal=False, windows=True, windows_stdout=None, native=True):
-        self.name, self.setup, self.args, self.status = name, setup, args, status
-        self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
-        self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
-        if WINDOWS and windows is not True and windows is not False:
-            self.status = windows
-        if WINDOWS and windows_stdout is not None:
-            self.stdout = windows_stdout
-        self.windows = windows is not False
-        self.native = native
-
-
-def typed(text):
-    """A name or a message as the build writes it: under Wine with `\\`
-    between folders, as a Windows user types it and the converter joins."""
-    return text.replace("/", "\\") if WINDOWS else text
-
 
 S = raw(SOLIDUS_FOLDER)
 MIXED_OUT = {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"), "out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}
@@ -531,7 +256,7 @@ CASES = [
     Case("a folder named like a palette is passed over", folder_named_like_palette, ["-r", "-o", "out", "p"], 0, [],
          {"out/CAT.png": Out("p/CAT.ECG", "p/default.epl")}),
     Case("a FIFO named like default.epl is passed over, never waited on", fifo_default, ["-o", "out", "p"], 0,
-         ["p/CAT.ECG: no palette found: colours are black"], {"out/CAT.png": Out("p/CAT.ECG", BLACK)},
+         ["p/CAT.ECG: no palette found: colours are black"], {"out/CAT.png": Out("p/CAT.ECG", NO_PALETTE)},
          windows=False),
     Case("a FIFO named is refused at once; one in a folder is passed over", fifo_inputs,
          ["-o", "out", "pipe.ECG", "p"], 1, ["ecgconv: pipe.ECG: not a regular file (a FIFO); not read",
@@ -539,6 +264,12 @@ CASES = [
          windows=False),
     Case("an existing output is left alone and named", existing_output, ["-o", "out", "pics"], 3,
          ["ecgconv: out/CAT.png: exists; left as it is (--force replaces it)", summary(1, skipped=1)],
+         {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
+         check=unchanged("out/CAT.png", b"the owner's own file\n")),
+    Case("an input failed and an output was left: the failure's status", existing_output,
+         ["-o", "out", "pics", "missing.ECG"], 1,
+         ["ecgconv: missing.ECG: cannot open: No such file or directory",
+          "ecgconv: out/CAT.png: exists; left as it is (--force replaces it)", summary(1, failed=1, skipped=1)],
          {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
          check=unchanged("out/CAT.png", b"the owner's own file\n")),
     Case("--force replaces an existing output", existing_output, ["--force", "-o", "out", "pics"], 0, [summary(2)],
@@ -553,12 +284,22 @@ CASES = [
     Case("... also when found in a folder", output_named_like_input, ["q"], 1,
          ["ecgconv: q/X.png: is an input of this call; not overwritten"] * 2 + [summary(0, failed=2)],
          check=unchanged("q/X.png", picture(2, 2, seed=17))),
+    Case("... nor the --palette file, even with --force", palette_named_like_output,
+         ["--force", "-p", "q/X.png", "q/X.ECG"], 1, ["ecgconv: q/X.png: is an input of this call; not overwritten"],
+         check=unchanged("q/X.png", raw_palette(16))),
     Case("no palette: black, with a warning", no_palette, ["-o", "out", "dark/DARK.ECG"], 0,
-         ["ecgconv: dark/DARK.ECG: no palette found: colours are black"], {"out/DARK.png": Out("dark/DARK.ECG", BLACK)}),
+         ["ecgconv: dark/DARK.ECG: no palette found: colours are black"], {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE)}),
     Case("no palette, --grey-if-no-palette: a grey ramp of its indices", no_palette,
          ["--grey-if-no-palette", "-o", "out", "dark/DARK.ECG"], 0,
          ["ecgconv: dark/DARK.ECG: no palette found: shown as a grey ramp of its indices"],
-         {"out/DARK.png": Out("dark/DARK.ECG", GREY)}),
+         {"out/DARK.png": Out("dark/DARK.ECG", GREY_RAMP)}),
+    Case("--palette colours every picture: none is without a palette, none warned of", no_palette_and_one_given,
+         ["-p", "palettes/ONLY.EPL", "-o", "out", "dark"], 0, [summary(2)],
+         {"out/DARK.png": Out("dark/DARK.ECG", "palettes/ONLY.EPL"),
+          "out/DIM.png": Out("dark/DIM.ECG", "palettes/ONLY.EPL")}),
+    Case("a name that only begins with the companion's is no palette: default.epl colours it",
+         companion_with_a_longer_name, ["-o", "out", "p/CAT.ECG"], 0, [],
+         {"out/CAT.png": Out("p/CAT.ECG", "p/default.epl")}),
     Case("short data: how many bytes are missing, converted as the plug-in shows it", short_pictures,
          ["-f", "BMP", "-o", "out", "s"], 0,
          ["s/HALF.ECG: data is 14 bytes short of 7 x 4 pixels: the tail's bytes fill the next 14 pixels, as",
@@ -571,8 +312,21 @@ CASES = [
          ["--output", "named.BMP", "pics/CAT.ECG"], 0, [], {"named.BMP": Out("pics/CAT.ECG", "pics/cat.epl", "bmp")}),
     Case("--scale repeats each pixel", mixed_folder, ["-s", "4:3", "-O", "big.png", "pics/CAT.ECG"], 0, [],
          {"big.png": Out("pics/CAT.ECG", "pics/cat.epl", scale=(4, 3))}),
+    Case("-a, then -s: 512 wide is 683 after 4:3, then 2049 after 3:1", wide_picture,
+         ["-a", "4:3", "-s", "3:1", "-O", "wide.png", "w/WIDE.ECG"], 0, [],
+         {"wide.png": Out("w/WIDE.ECG", "w/WIDE.EPL", aspect=(4, 3), scale=(3, 1))}),
     Case("getopt forms: bundled, attached, --name=value, any case, --", dash_folder,
          ["-qrfPNG", "--output-dir=out", "--", "-tree"], 0, [], tree_outputs("out/", "-tree")),
+    Case("outputs get the mode the umask leaves: 0644 under 022", mixed_folder, ["-o", "out", "pics"], 0,
+         [summary(2)], MIXED_OUT, check=mode_is("out/CAT.png", 0o644), windows=False),
+    Case("-q: errors only, no warning of any kind", warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3, [],
+         {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE), "out/HALF.png": Out("dark/HALF.ECG", NO_PALETTE)},
+         check=unchanged("out/SKIP.png", b"the owner's own file\n")),
+    Case("--info with -o writes nothing, not even the folder", mixed_folder, ["--info", "-o", "out", "pics"], 0, [],
+         stdout=["pics/CAT.ECG: 5 x 3, palette pics/cat.epl", "pics/DOG.PIC: 4 x 4, palette pics/Default.EPL"],
+         windows_stdout=["pics/CAT.ECG: 5 x 3, palette pics/CAT.EPL",
+                         "pics/DOG.PIC: 4 x 4, palette pics/default.epl"],
+         check=nothing_at("out")),
     Case("Windows: `*` in an argument expanded as cmd.exe users expect", mixed_folder, ["-o", "out", "pics/*.ECG"], 1,
          ["ecgconv: pics/NOTES.ECG: not an ECG picture", summary(1, failed=1)],
          {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl")}, native=False),
@@ -589,6 +343,12 @@ CASES = [
     Case("SIGTERM in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
          -signal.SIGTERM, [], runner=interrupted_by(signal.SIGTERM), check=outputs_complete, partial=True,
          windows=False),
+    Case("SIGHUP in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
+         -signal.SIGHUP, [], runner=interrupted_by(signal.SIGHUP), check=outputs_complete, partial=True,
+         windows=False),
+    Case("SIGQUIT in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
+         -signal.SIGQUIT, [], runner=interrupted_by(signal.SIGQUIT), check=outputs_complete, partial=True,
+         windows=False),
     Case("progress on a terminal, rewritten on one line", tree, ["-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=True, windows=False),
     Case("-q on a terminal: no progress, no summary", tree, ["-q", "-r", "-o", "out", "tree"], 0,
@@ -596,43 +356,9 @@ CASES = [
 ]
 
 
-def check(case):
-    problems = []
-    with tempfile.TemporaryDirectory() as scratch:
-        root = pathlib.Path(scratch)
-        case.setup(root)
-        before = files_under(root)
-        try:
-            status, stdout, stderr = case.runner(WINE + [CONVERTER] + [typed(a) for a in case.args], root)
-        except subprocess.TimeoutExpired:
-            return [f"{case.name}: still running after {TIMEOUT} s"]
-        if status != case.status:
-            problems.append(f"exit status {status}, expected {case.status}")
-        if case.terminal:
-            problems += progress_line(stderr)
-        else:
-            lines = stderr.decode(ENCODING, "surrogateescape").replace("\r\n", "\n").splitlines()
-            errors = [typed(e) for e in case.errors]
-            if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
-                problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
-        text = stdout.decode(ENCODING, "surrogateescape")
-        problems += [f"stdout {text!r} lacks {typed(want)!r}" for want in case.stdout if typed(want) not in text]
-        appeared = files_under(root) - before
-        if not case.partial and appeared != set(case.outputs) - {p for p in case.outputs if p in before}:
-            problems.append(f"new files {sorted(appeared)}, expected {sorted(case.outputs)}")
-        for path, want in case.outputs.items():
-            if want is not None and (root / path).is_file():
-                problems += check_output(root, path, want)
-            elif want is not None:
-                problems.append(f"{path} missing")
-        if case.check:
-            problems += case.check(root)
-    return [f"{case.name}: {p}" for p in problems]
-
-
 def main():
-    cases = [case for case in CASES if (case.windows if WINDOWS else case.native)]
-    problems = [p for case in cases for p in check(case)]
+    cases = [case for case in CASES if case.runs_on(BUILD)]
+    problems = [p for case in cases for p in check(case, BUILD)]
     return report(problems, f"{len(cases)} cases")
 
 

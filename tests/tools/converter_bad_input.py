@@ -19,10 +19,13 @@ import subprocess
 import sys
 import tempfile
 
+from converter_checks import summary
+from converter_run import TIMEOUT, Build, files_under, run_plain
+from image_readers import ReadError, read_png
 from report import report
 
-CONVERTER, FIXTURES = (os.path.abspath(p) for p in sys.argv[1:3])
-WINE = [os.path.abspath(p) for p in sys.argv[3:5]]  # empty natively
+BUILD = Build(sys.argv[1:2] + sys.argv[3:5])
+FIXTURES = os.path.abspath(sys.argv[2])
 GOOD = "odd/ODD.ECG"  # 5 x 3, with its palette
 
 
@@ -55,12 +58,9 @@ def setup_blocked_mirror(root):
     (root / "out" / "odd").write_text("a file where the mirrored folder goes\n")
 
 
-def summary(converted, failed):
-    return f"ecgconv: {converted} converted, {failed} failed, 0 skipped, 0 without a palette"
-
-
 # name, setup, arguments, exit status, stderr lines (substrings, in order),
-# the files the call must write, and nothing else, with their PNG sizes.
+# the files the call must write, and nothing else, with their PNG sizes
+# (each read back as a whole by image_readers).
 CASES = [
     ("missing input", None, ["-o", "out", "missing.ECG", GOOD], 1,
      ["ecgconv: missing.ECG: cannot open: No such file or directory", summary(1, 1)], {"out/ODD.png": "5 3"}),
@@ -112,26 +112,24 @@ WINDOWS_CASES = {
 
 
 def for_this_build(case):
-    """The case as this build runs it, or None; under Wine with `\\`
-    between folders in the arguments and the messages."""
-    if not WINE:
+    """The case as this build runs it, or None."""
+    if not BUILD.windows:
         return case
     name, setup, args, status, errors, written = case
     if name in WINDOWS_CASES:
         if WINDOWS_CASES[name] is None:
             return None
         args, status, errors = WINDOWS_CASES[name]
-    typed = [a.replace("/", "\\") for a in args]
-    return name, setup, typed, status, [e.replace("/", "\\") for e in errors], written
-
-
-def files_under(root):
-    return {str(p.relative_to(root)) for p in root.rglob("*") if p.is_file()}
+    return name, setup, args, status, errors, written
 
 
 def png_size(path):
-    result = subprocess.run(["identify", "-format", "%m %w %h", str(path)], capture_output=True, text=True)
-    return result.stdout.strip() if result.returncode == 0 else "unreadable: " + result.stderr.strip()
+    """"WIDTH HEIGHT" of a valid 8-bit palette PNG, or what is wrong with it."""
+    try:
+        image = read_png(path.read_bytes())
+    except ReadError as error:
+        return f"unreadable: {error}"
+    return f"{image.width} {image.height}"
 
 
 def check(base, case):
@@ -143,18 +141,21 @@ def check(base, case):
         if setup:
             setup(root)
         before = files_under(root)
-        result = subprocess.run(WINE + [CONVERTER] + args, cwd=root, capture_output=True, text=True, timeout=60,
-                                encoding="cp932" if WINE else None, errors="replace")
-        if result.returncode != status:
-            problems.append(f"exit status {result.returncode}, expected {status}")
-        lines = result.stderr.splitlines()
+        try:
+            returncode, _, stderr = run_plain(BUILD.command(args), root)
+        except subprocess.TimeoutExpired:
+            return [f"{name}: still running after {TIMEOUT} s"]
+        if returncode != status:
+            problems.append(f"exit status {returncode}, expected {status}")
+        lines = stderr.decode(BUILD.encoding, "replace").splitlines()
+        errors = [BUILD.typed(e) for e in errors]
         if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
             problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
         appeared = files_under(root) - before
         if appeared != set(written):
             problems.append(f"new files {sorted(appeared)}, expected {sorted(written)}")
         for path in set(written) & appeared:
-            if png_size(root / path) != "PNG " + written[path]:
+            if png_size(root / path) != written[path]:
                 problems.append(f"{path}: {png_size(root / path)}, expected a {written[path]} PNG")
     return [f"{name}: {p}" for p in problems]
 
@@ -162,7 +163,8 @@ def check(base, case):
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         base = pathlib.Path(scratch) / "fixtures"
-        subprocess.run(WINE + [FIXTURES, ("Z:" if WINE else "") + str(base)], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(BUILD.wine + [FIXTURES, ("Z:" if BUILD.windows else "") + str(base)], check=True,
+                       stdout=subprocess.DEVNULL)
         cases = [c for c in map(for_this_build, CASES) if c is not None]
         problems = [p for case in cases for p in check(base, case)]
     return report(problems, f"{len(cases)} cases")

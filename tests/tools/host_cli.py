@@ -10,11 +10,13 @@ usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL
 """
 import concurrent.futures
 import pathlib
-import struct
 import subprocess
 import sys
 import tempfile
 
+import fixture_recipes
+from fixture_recipes import FOLDER, indices, write_files
+from image_readers import ReadError, read_bmp
 from report import report
 
 WINE_RUN, PREFIX, HOST, PLUGIN = sys.argv[1:5]
@@ -29,17 +31,9 @@ INFO_LINES = [
 ]
 
 
-def indices(width, height, seed):
-    """The pixels of picture `seed`, top row first: each picture its own."""
-    return bytes((x * 7 + y * 13 + seed) & 0xFF for y in range(height) for x in range(width))
-
-
 def picture(seed, width=5, height=3):
-    """An ECG picture: its pixels, then the 32-byte tail."""
-    tail = bytearray(32)
-    tail[4:8] = struct.pack(">HH", width, height)
-    tail[16:24] = b"EEL .ECG"
-    return indices(width, height, seed) + bytes(tail)
+    """An ECG picture of the shared recipe: pixels `seed`, then the tail."""
+    return fixture_recipes.picture(width, height, seed=seed)
 
 
 class Bmp:
@@ -49,18 +43,15 @@ class Bmp:
         self.seed, self.width, self.height = seed, width, height
 
     def problem(self, data):
-        if data[:2] != b"BM" or len(data) < 54:
-            return "is not a BMP"
-        offset, = struct.unpack_from("<I", data, 10)
-        width, height = struct.unpack_from("<ii", data, 18)
-        stride = (width + 3) & ~3
-        rows = [data[offset + (height - 1 - y) * stride:][:width] for y in range(height)]
-        if (width, height) != (self.width, self.height) or b"".join(rows) != indices(width, height, self.seed):
+        try:
+            image = read_bmp(data)
+        except ReadError as error:
+            return f"is not a BMP: {error}"
+        if (image.width, image.height) != (self.width, self.height) or \
+                image.indices != indices(self.width, self.height, self.seed):
             return f"does not hold picture {self.seed}"
         return None
 
-
-FOLDER = "folder"  # in a case's files: a folder
 
 # name, files made first (name: bytes, FOLDER or a Bmp written by an earlier
 # run), arguments (PLUGIN stands for the DLL), exit status, parts of stdout,
@@ -130,16 +121,6 @@ CASES = [
 ]
 
 
-def make_files(folder, files):
-    for name, content in files.items():
-        path = folder / name
-        if content == FOLDER:
-            path.mkdir(parents=True)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(content)
-
-
 def check_files(folder, expected):
     problems = []
     found = {str(p.relative_to(folder)): p for p in folder.rglob("*") if p.is_file() or not any(p.iterdir())}
@@ -162,7 +143,7 @@ def check_files(folder, expected):
 
 
 def run_case(folder, files, args, status, out_parts, err_parts, after):
-    make_files(folder, files)
+    write_files(folder, files)
     result = subprocess.run([WINE_RUN, PREFIX, HOST] + args, capture_output=True, cwd=folder)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")

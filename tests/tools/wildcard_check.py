@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 
+from fixture_recipes import write_files
 from report import report
 
 WINE_RUN, PREFIX, PROGRAM = sys.argv[1:4]
@@ -47,9 +48,7 @@ def escaped(text):
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         folder = pathlib.Path(scratch)
-        for name in FILES:
-            (folder / name).parent.mkdir(exist_ok=True)
-            (folder / name).write_bytes(b"")
+        write_files(folder, {name: b"" for name in FILES})
         args = []
         for argument, _ in CASES:
             args += [argument, SEPARATOR]

@@ -1,0 +1,188 @@
+"""A row of the converter's archive table and how it is checked: each case
+builds its own files in a fresh temporary folder, runs the converter there
+and compares the exit status, stderr (exactly the expected lines, each
+holding the expected text, in order), the text on stdout, and the files
+that appeared with the ones expected. Each output is read back
+(image_readers) and compared with the indices and colours worked out from
+the picture's own bytes and its palette file.
+"""
+import os
+import pathlib
+import stat
+import subprocess
+import tempfile
+
+from converter_run import TIMEOUT, files_under, run_plain, temporaries
+from image_readers import BLACK, GREY, ReadError, palette_colours, picture_indices, read_bmp, read_png
+
+NO_PALETTE = "black"        # an output's colours when no palette colours it
+GREY_RAMP = "grey"          # ... with --grey-if-no-palette
+
+
+def stretched(length, numerator, denominator):
+    """round(length x numerator / denominator), halves up."""
+    return (length * numerator + denominator // 2) // denominator
+
+
+def resampled(rows, width, height, new_width, new_height):
+    """Nearest neighbour, each output pixel taking the source pixel under
+    its centre."""
+    return [bytes(rows[(2 * y + 1) * height // (2 * new_height)][(2 * x + 1) * width // (2 * new_width)]
+                  for x in range(new_width)) for y in range(new_height)]
+
+
+class Out:
+    """An expected output: the picture it comes from, the colours (a palette
+    file, NO_PALETTE or GREY_RAMP), its format, the pixel aspect it is
+    corrected for (X:Y, stretched only), then its scale."""
+
+    def __init__(self, source, palette, kind="png", scale=(1, 1), aspect=(1, 1)):
+        self.source, self.palette, self.kind, self.scale, self.aspect = source, palette, kind, scale, aspect
+
+    def expected(self, root):
+        width, height, indices = picture_indices((root / self.source).read_bytes())
+        rows = [indices[y * width:(y + 1) * width] for y in range(height)]
+        wide, tall = self.aspect
+        if wide >= tall:
+            new_width, new_height = stretched(width, wide, tall), height
+        else:
+            new_width, new_height = width, stretched(height, tall, wide)
+        if (new_width, new_height) != (width, height):
+            rows = resampled(rows, width, height, new_width, new_height)
+        across, down = self.scale
+        if (across, down) != (1, 1):
+            rows = [bytes(b for b in row for _ in range(across)) for row in rows for _ in range(down)]
+        if self.palette == NO_PALETTE:
+            table = BLACK
+        elif self.palette == GREY_RAMP:
+            table = GREY
+        else:
+            table = palette_colours((root / self.palette).read_bytes())
+        return new_width * across, new_height * down, b"".join(rows), table
+
+
+def check_output(root, path, want):
+    data = (root / path).read_bytes()
+    try:
+        got = read_png(data) if want.kind == "png" else read_bmp(data)
+    except ReadError as error:
+        return [f"{path}: unreadable {want.kind}: {error}"]
+    width, height, indices, table = want.expected(root)
+    problems = []
+    if (got.width, got.height) != (width, height):
+        problems.append(f"{path}: {got.width} x {got.height}, expected {width} x {height}")
+    elif got.indices != indices:
+        problems.append(f"{path}: indices differ from the picture's bytes")
+    if got.table != table:
+        problems.append(f"{path}: colours differ from {want.palette}")
+    return problems
+
+
+def summary(converted, failed=0, skipped=0, without=0):
+    """The converter's last line after more than one input."""
+    return f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
+
+
+# --- checks beyond the table's columns ------------------------------------
+
+def unchanged(path, data):
+    def check(root):
+        return [] if (root / path).read_bytes() == data else [f"{path} was changed"]
+    return check
+
+
+def nothing_at(path):
+    """Not even an empty folder was made at `path`."""
+    def check(root):
+        return [f"{path} was made"] if os.path.lexists(root / path) else []
+    return check
+
+
+def mode_is(path, mode):
+    def check(root):
+        found = stat.S_IMODE(os.stat(root / path).st_mode)
+        return [] if found == mode else [f"{path} has mode {found:04o}, expected {mode:04o}"]
+    return check
+
+
+def outputs_complete(root):
+    """After an interrupt: some outputs written, each complete, no temporary."""
+    problems = [f"{p} left behind" for p in temporaries(root)]
+    written = sorted((root / "out").glob("*.png"))
+    if not written or len(written) == 30:
+        problems.append(f"{len(written)} of 30 written: the signal did not come in the middle")
+    for path in written:
+        problems += check_output(root, path.relative_to(root), Out(f"big/{path.stem}.ECG", f"big/{path.stem}.EPL"))
+    return problems
+
+
+def progress_line(stderr):
+    """Checks what a terminal showed: each picture's count and name on one
+    rewritten line, erased before the summary."""
+    text = stderr.decode("utf-8", "surrogateescape")
+    problems = []
+    for want in ["\r[1/3] tree/A.ECG", "\r[2/3] tree/sub/B.ECG", "\r[3/3] tree/sub/deeper/C.ECG"]:
+        if want not in text:
+            problems.append(f"no progress {want!r} in {text!r}")
+    if "\r" + " " * len("[3/3] tree/sub/deeper/C.ECG") + "\recgconv: 3 converted" not in text:
+        problems.append(f"the progress line is not erased before the summary: {text!r}")
+    return problems
+
+
+# --- a case and its check ---------------------------------------------------
+
+class Case:
+    """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
+    signals, pseudo-terminals, modes), or the status Windows gives instead;
+    `native`: whether it exists natively."""
+
+    def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
+                 check=None, partial=False, terminal=False, windows=True, windows_stdout=None, native=True):
+        self.name, self.setup, self.args, self.status = name, setup, args, status
+        self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
+        self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
+        self.windows, self.windows_stdout, self.native = windows, windows_stdout, native
+
+    def runs_on(self, build):
+        return self.windows is not False if build.windows else self.native
+
+    def status_on(self, build):
+        return self.windows if build.windows and self.windows is not True else self.status
+
+    def stdout_on(self, build):
+        return self.windows_stdout if build.windows and self.windows_stdout is not None else self.stdout
+
+
+def check(case, build):
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        root = pathlib.Path(scratch)
+        case.setup(root)
+        before = files_under(root)
+        try:
+            status, stdout, stderr = case.runner(build.command(case.args), root)
+        except subprocess.TimeoutExpired:
+            return [f"{case.name}: still running after {TIMEOUT} s"]
+        if status != case.status_on(build):
+            problems.append(f"exit status {status}, expected {case.status_on(build)}")
+        if case.terminal:
+            problems += progress_line(stderr)
+        else:
+            lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
+            errors = [build.typed(e) for e in case.errors]
+            if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
+                problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
+        text = stdout.decode(build.encoding, "surrogateescape")
+        problems += [f"stdout {text!r} lacks {build.typed(want)!r}" for want in case.stdout_on(build)
+                     if build.typed(want) not in text]
+        appeared = files_under(root) - before
+        if not case.partial and appeared != set(case.outputs) - {p for p in case.outputs if p in before}:
+            problems.append(f"new files {sorted(appeared)}, expected {sorted(case.outputs)}")
+        for path, want in case.outputs.items():
+            if want is not None and (root / path).is_file():
+                problems += check_output(root, path, want)
+            elif want is not None:
+                problems.append(f"{path} missing")
+        if case.check:
+            problems += case.check(root)
+    return [f"{case.name}: {p}" for p in problems]

@@ -1,0 +1,149 @@
+"""The converter under test and the ways a test runs it: with its output
+captured, with stdout a full disk or a closed pipe, interrupted by a signal
+while it writes, with stderr on a pseudo-terminal. Every run is bounded in
+time and nothing it starts outlives it.
+
+Natively the converter is run as it is; with WINE_RUN and PREFIX it is the
+Windows build's ecgconv.exe, run through scripts/wine-run in that prefix.
+"""
+import errno
+import os
+import pty
+import resource
+import select
+import signal
+import subprocess
+import time
+
+TIMEOUT = 60  # a FIFO waited on, or a link followed round, shows as a hang
+UMASK = 0o022  # a user's usual one: outputs are then 0644
+
+
+class Build:
+    """The converter of one build, from the command line's ECGCONV [WINE_RUN
+    PREFIX]; `windows`: the Windows build under Wine."""
+
+    def __init__(self, arguments):
+        self.converter = os.path.abspath(arguments[0])
+        self.wine = [os.path.abspath(p) for p in arguments[1:3]]  # empty natively
+        self.windows = bool(self.wine)
+        # of names on the command line and in messages
+        self.encoding = "cp932" if self.windows else "utf-8"
+
+    def typed(self, text):
+        """A name or a message as the build writes it: under Wine with `\\`
+        between folders, as a Windows user types it and the converter joins."""
+        return text.replace("/", "\\") if self.windows else text
+
+    def raw(self, name):
+        """A name given as bytes of the command line's encoding, as Python
+        names the file: natively the same bytes; under Wine the code page 932
+        name, which Wine keeps on disk as UTF-8."""
+        return name.decode("cp932") if self.windows else os.fsdecode(name)
+
+    def command(self, args):
+        return self.wine + [self.converter] + [self.typed(a) for a in args]
+
+
+def as_a_user_starts_it():
+    """In the child: the signals' default actions, which Python changes, and
+    the usual umask; no core file from a signal that would leave one."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    os.umask(UMASK)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def run_plain(command, root):
+    result = subprocess.run(command, cwd=root, capture_output=True, timeout=TIMEOUT, preexec_fn=as_a_user_starts_it)
+    return result.returncode, result.stdout, result.stderr
+
+
+def run_stdout_full(command, root):
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run(command, cwd=root, stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                preexec_fn=as_a_user_starts_it)
+    return result.returncode, b"", result.stderr
+
+
+def run_closed_pipe(command, root):
+    read, write = os.pipe()
+    os.close(read)  # nobody will read: the first write breaks the pipe
+    result = subprocess.run(command, cwd=root, stdout=write, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                            preexec_fn=as_a_user_starts_it)
+    os.close(write)
+    return result.returncode, b"", result.stderr
+
+
+def end(process):
+    """Kills a converter that hangs, so that nothing of it outlives the case."""
+    process.kill()
+    process.communicate()
+
+
+def communicate(process):
+    try:
+        return process.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        end(process)
+        raise
+
+
+def files_under(root):
+    """Every file and link below `root`, relative; links are not followed."""
+    found = set()
+    for folder, folders, files in os.walk(root):
+        for name in files + [f for f in folders if os.path.islink(os.path.join(folder, f))]:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def temporaries(root):
+    return [p for p in files_under(root) if p.endswith(".part")]
+
+
+def interrupted_by(number):
+    """A runner that sends signal `number` once an output is written and the
+    next one is being written into its temporary in `out`."""
+    def run(command, root):
+        process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   preexec_fn=as_a_user_starts_it)
+        deadline = time.monotonic() + TIMEOUT
+        while process.poll() is None:
+            written = files_under(root / "out") if (root / "out").is_dir() else set()
+            if any(p.endswith(".png") for p in written) and any(p.endswith(".part") for p in written):
+                break
+            if time.monotonic() > deadline:
+                end(process)
+                return f"no temporary seen within {TIMEOUT} s", b"", b""
+            time.sleep(0.001)
+        if process.poll() is not None:
+            return "ended before a temporary was seen", b"", b""
+        time.sleep(0.01)  # well into writing it
+        process.send_signal(number)
+        stdout, stderr = communicate(process)
+        return process.returncode, stdout, stderr
+    return run
+
+
+def run_on_terminal(command, root):
+    """stderr on a pseudo-terminal, as on a user's screen."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=slave,
+                               preexec_fn=as_a_user_starts_it)
+    os.close(slave)
+    seen = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], TIMEOUT)
+        try:
+            chunk = os.read(master, 4096) if ready else b""
+        except OSError as error:  # EIO: the terminal's last writer is gone
+            if error.errno != errno.EIO:
+                raise
+            chunk = b""
+        if not chunk:
+            break
+        seen += chunk
+    os.close(master)
+    stdout, _ = communicate(process)
+    return process.returncode, stdout, seen
