@@ -1,6 +1,6 @@
 // What the DLL's decode gives for a file, as a top-down picture: the same
-// DecodeEcgFile over zero-filled blocks of the C heap, its bottom-up block
-// turned the way Qt holds rows. The oracle of the Qt plug-in's tests.
+// portable decode (ReadEcgPicture, then ReadEcgRows) into zero-filled rows
+// laid out the way Qt holds them. The oracle of the Qt plug-in's tests.
 #pragma once
 
 #include <cstdint>

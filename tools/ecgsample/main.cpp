@@ -19,6 +19,7 @@ constexpr char kUsage[] =
     "  --size WxH   picture size, 1 to 65535 each (default 256x256)\n"
     "  --name NAME  file name without extension (default TESTCARD)\n"
     "  FOLDER       where to write, created if missing (default: the current folder)\n"
+    "  --version    print the version\n"
     "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n";
 
 struct Request {
@@ -52,6 +53,9 @@ int ParseArguments(int argc, char** argv, Request& request) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return -1;
+        } else if (arg == "--version") {
+            std::puts("ecgsample " ECG_VERSION);
             return -1;
         } else if (arg == "--size" && hasValue && ParseSize(argv[i + 1], request)) {
             ++i;
