@@ -1,7 +1,6 @@
-// How the Qt plug-in names a device and finds the palette beside it: the
-// core's search (companion in any case, then default.epl, raw palettes,
-// links) by the device's file name, else a grey ramp of the indices so the
-// picture stays visible.
+// What the Qt plug-in says about a device: its name in messages, the file
+// name the core's palette search goes by (none for a device that is no
+// file), and a colour table as Qt holds it.
 #pragma once
 
 #include <QtCore/QByteArray>

@@ -18,9 +18,20 @@ qint64 ReadFully(QIODevice& device, char* into, qint64 count) {
 
 }  // namespace
 
+// Only a device in text mode is touched: asking a closed one would warn.
+BinaryReading::BinaryReading(QIODevice* device)
+    : device_(device), text_(device != nullptr && device->isTextModeEnabled()) {
+    if (text_) device_->setTextModeEnabled(false);
+}
+
+BinaryReading::~BinaryReading() {
+    if (text_) device_->setTextModeEnabled(true);
+}
+
 TailReading PeekDeviceTail(QIODevice* device) {
     TailReading reading;
     if (device == nullptr || !device->isReadable() || device->isSequential()) return reading;
+    const BinaryReading binary(device);
     reading.kind = ProbeOther;
     const qint64 size = device->size();
     if (size < kEelTailSize) return reading;

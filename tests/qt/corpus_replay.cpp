@@ -3,7 +3,7 @@
 // seed as a file found by its bytes, as a file Qt is told is "ecg", and in
 // a QBuffer; each decode seed laid out as a picture with its palettes in a
 // folder of its own, as the decode fuzzer lays it out. Every reading must
-// agree with the DLL's decode of the same file.
+// agree with the independent model's reading of the same file.
 //   qt_corpus_replay CORPUS    reads CORPUS/probe and CORPUS/decode
 // Exits 0 when all agree, 1 on a disagreement (each printed), 2 when the
 // corpus cannot be read.
@@ -17,7 +17,7 @@
 
 #include "decode_input.h"
 #include "eel_fixture.h"
-#include "reference_decode.h"
+#include "model_compare.h"
 
 namespace {
 
@@ -35,14 +35,14 @@ QImage ReadFile(const std::string& path, const QByteArray& format) {
 }
 
 void ReplayProbeSeed(const std::string& path) {
-    Expect(path, "by its bytes", CompareWithTheDll(path, ReadFile(path, QByteArray()), true));
-    Expect(path, "told it is ecg", CompareWithTheDll(path, ReadFile(path, "ecg"), true));
+    Expect(path, "by its bytes", CompareWithTheModel(path, ReadFile(path, QByteArray()), true));
+    Expect(path, "told it is ecg", CompareWithTheModel(path, ReadFile(path, "ecg"), true));
     const fixture::Bytes bytes = fixture::ReadFile(path);
     QBuffer buffer;
     buffer.setData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    Expect(path, "in a QBuffer", CompareWithTheDll(path, reader.read(), false));
+    Expect(path, "in a QBuffer", CompareWithTheModel(path, reader.read(), false));
 }
 
 void ReplayDecodeSeed(const std::string& path) {
@@ -57,7 +57,7 @@ void ReplayDecodeSeed(const std::string& path) {
         fixture::WriteFile(folder / "PIC.EPL", input.picture);
         fixture::WriteFile(folder / "default.epl", input.palette);
     }
-    Expect(path, "laid out", CompareWithTheDll(picture, ReadFile(picture, QByteArray()), true));
+    Expect(path, "laid out", CompareWithTheModel(picture, ReadFile(picture, QByteArray()), true));
 }
 
 // Calls `replay` for each file of `folder`; false when there are none.

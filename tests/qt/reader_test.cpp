@@ -1,7 +1,7 @@
 // The Qt plug-in as Qt programs meet it: loaded by QImageReader from
 // QT_PLUGIN_PATH (set by ctest to the build's plugins/ folder), and every
 // picture it reads compared pixel for pixel and colour for colour with the
-// DLL's decode of the same file.
+// independent model's reading of the same file (model_compare.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +15,7 @@
 #include <QtGui/QImageReader>
 
 #include "eel_fixture.h"
-#include "reference_decode.h"
+#include "model_compare.h"
 
 namespace {
 
@@ -79,17 +79,17 @@ public:
     bool isSequential() const override { return true; }
 };
 
-// Checks a picture read through Qt against the DLL's decode of `path`:
-// the palette's colours where the decode found one, else the grey ramp.
-void ExpectAsTheDll(const std::string& path, const QtReading& got) {
-    const ReferencePicture reference = DecodeLikeTheDll(path);
-    ASSERT_EQ(reference.status, EcgStatus::Decoded) << path;
+// Checks a picture read through Qt against the model's reading of `path`:
+// the palette's colours where the model finds one, else the grey ramp.
+void ExpectAsTheModel(const std::string& path, const QtReading& got) {
+    const model::PictureFile picture = model::ReadPictureFile(path);
+    ASSERT_TRUE(picture.IsPicture()) << path;
     EXPECT_EQ(got.format, "ecg") << path;
     EXPECT_TRUE(got.canRead) << path;
-    EXPECT_EQ(got.size, QSize(reference.width, reference.height)) << path;
+    EXPECT_EQ(got.size, QSize(picture.tail.width, picture.tail.height)) << path;
     EXPECT_EQ(got.pixelFormat, QImage::Format_Indexed8) << path;
-    const bool grey = reference.palette == PaletteOrigin::None;
-    EXPECT_EQ(FirstDifference(got.image, reference, grey ? GreyRampColours() : reference.colours), "") << path;
+    const bool grey = picture.palette.which == model::PaletteFile::None;
+    EXPECT_EQ(FirstDifference(got.image, picture, grey ? GreyRampColours() : ModelColours(picture)), "") << path;
     EXPECT_EQ(Warnings::Any(path, "shown in grey"), grey) << path;
 }
 
@@ -121,17 +121,17 @@ TEST_F(QtPlugin, IsFoundThroughThePluginPath) {
 
 // The tool tests' pictures (odd width, short, four colours, no palette,
 // a name outside ASCII) and the ones no tool turns into a picture.
-TEST_F(QtPlugin, ReadsTheToolFixturesAsTheDllDecodesThem) {
+TEST_F(QtPlugin, ReadsTheToolFixturesAsTheModelReadsThem) {
     const std::string manifest = RunTool(ECG_TOOLS_FIXTURES, {QString::fromStdString(folder.path())});
     const QStringList lines = QString::fromStdString(manifest).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty()) << "tools_fixtures wrote no pictures";
     for (const QString& line : lines) {
         const std::string path = folder / line.section('\t', 0, 0).toStdString();
-        ExpectAsTheDll(path, ReadFile(path));
+        ExpectAsTheModel(path, ReadFile(path));
     }
 
     // A short 65535 x 1 picture: 16 bytes and the tail are pixels.
-    ExpectAsTheDll(folder / "bad/WIDE.ECG", ReadFile(folder / "bad/WIDE.ECG"));
+    ExpectAsTheModel(folder / "bad/WIDE.ECG", ReadFile(folder / "bad/WIDE.ECG"));
     struct Refused {
         const char* name;
         bool claimed;
@@ -162,7 +162,7 @@ TEST_F(QtPlugin, ReadsTheTestCardAtAnySize) {
         ASSERT_NE(RunTool(ECG_SAMPLE, {"--size", size, "--name", QString::fromStdString(name),
                                        QString::fromStdString(folder.path())}), "") << size;
         const std::string path = folder / (name + ".ECG");
-        ExpectAsTheDll(path, ReadFile(path));
+        ExpectAsTheModel(path, ReadFile(path));
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(QtPlugin, DetectsPicturesByTheirTailAndNothingElse) {
     const std::string bin = Put("X.bin", fixture::Picture(5, 3));
     Put("X.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
     EXPECT_EQ(QImageReader::imageFormat(QString::fromStdString(bin)), "ecg");
-    ExpectAsTheDll(bin, ReadFile(bin));
+    ExpectAsTheModel(bin, ReadFile(bin));
 
     const Bytes tail = fixture::TailBytes({3, 2});
     const Bytes whole = fixture::Picture(5, 3);
@@ -213,7 +213,8 @@ TEST_F(QtPlugin, DetectsPicturesByTheirTailAndNothingElse) {
     EXPECT_TRUE(got.image.isNull());
 }
 
-// Palettes found by the file's name under the Linux rules.
+// Palettes found by the file's name under the Linux rules; each row names
+// the palette that must colour the picture, so the model is held to it too.
 TEST_F(QtPlugin, FindsThePaletteByTheFilesName) {
     const std::string lower = Put("lower/CAT.ecg", fixture::Picture(6, 4));
     Put("lower/cat.epl", fixture::EelPalette(16, 16, fixture::Words(256, 9)));
@@ -221,27 +222,62 @@ TEST_F(QtPlugin, FindsThePaletteByTheFilesName) {
     Put("raw/PIC.EPL", fixture::ColourWords(fixture::Words(256, 40)));
     const std::string target = Put("real/PIC.ECG", fixture::Picture(4, 2));
     Put("real/PIC.EPL", fixture::EelPalette(256, 1, fixture::Words(256, 77)));
-    std::filesystem::create_directories(folder / "view");
-    const std::string link = folder / "view/LINK.ECG";
-    std::filesystem::create_symlink(target, link);
+    // Links to that picture: one with no palette of its own, one with its
+    // own companion, one with its own default.epl; the link's own come first.
+    const std::string links[] = {"view/LINK.ECG", "own/LINK.ECG", "mine/LINK.ECG"};
+    for (const std::string& link : links) {
+        std::filesystem::create_directories(std::filesystem::path(folder / link).parent_path());
+        std::filesystem::create_symlink(target, folder / link);
+    }
+    Put("own/link.epl", fixture::EelPalette(16, 16, fixture::Words(256, 123)));
+    Put("mine/DEFAULT.EPL", fixture::EelPalette(16, 16, fixture::Words(256, 200)));
 
-    for (const std::string& path : {lower, raw, link}) {
-        ASSERT_NE(DecodeLikeTheDll(path).palette, PaletteOrigin::None) << path;
-        ExpectAsTheDll(path, ReadFile(path));
+    struct Found {
+        std::string picture;
+        const char* palette;  // the file that colours it
+    };
+    const Found rows[] = {
+        {lower, "lower/cat.epl"},
+        {raw, "raw/PIC.EPL"},
+        {folder / links[0], "real/PIC.EPL"},
+        {folder / links[1], "own/link.epl"},
+        {folder / links[2], "mine/DEFAULT.EPL"},
+    };
+    for (const Found& row : rows) {
+        ASSERT_EQ(model::ReadPictureFile(row.picture).palette.file, folder / row.palette) << row.picture;
+        ExpectAsTheModel(row.picture, ReadFile(row.picture));
     }
 }
 
-TEST_F(QtPlugin, ShowsADeviceWithoutANameInGrey) {
-    const Bytes picture = fixture::Picture(7, 5);
+// A device without a file name is read from its start, wherever it was
+// left and however it was opened, and shown in grey (its bytes hold a CR
+// and an LF, which text mode would drop or turn).
+TEST_F(QtPlugin, ReadsADeviceWithoutANameFromItsStartInGrey) {
+    const Bytes picture = fixture::Picture(40, 8);
     const std::string path = Put("BUF.ECG", picture);
     Put("BUF.EPL", fixture::EelPalette(16, 16, fixture::Words(256)));
-    QBuffer buffer;
-    buffer.setData(reinterpret_cast<const char*>(picture.data()), int(picture.size()));
-    buffer.open(QIODevice::ReadOnly);
-    const QtReading got = ReadDevice(buffer);
-    EXPECT_EQ(got.format, "ecg");
-    EXPECT_EQ(FirstDifference(got.image, DecodeLikeTheDll(path), GreyRampColours()), "");
-    EXPECT_TRUE(Warnings::Any("QBuffer", "shown in grey"));
+    struct Device {
+        const char* what;
+        qint64 leftAt;
+        QIODevice::OpenMode mode;
+    };
+    const Device devices[] = {
+        {"at its start", 0, QIODevice::ReadOnly},
+        {"left further on", 5, QIODevice::ReadOnly},
+        {"left at its end", qint64(picture.size()), QIODevice::ReadOnly},
+        {"opened as text", 0, QIODevice::ReadOnly | QIODevice::Text},
+    };
+    for (const Device& device : devices) {
+        Warnings::Clear();
+        QBuffer buffer;
+        buffer.setData(reinterpret_cast<const char*>(picture.data()), int(picture.size()));
+        buffer.open(device.mode);
+        buffer.seek(device.leftAt);
+        const QtReading got = ReadDevice(buffer);
+        EXPECT_EQ(got.format, "ecg") << device.what;
+        EXPECT_EQ(FirstDifference(got.image, model::ReadPictureFile(path), GreyRampColours()), "") << device.what;
+        EXPECT_TRUE(Warnings::Any("QBuffer", "shown in grey")) << device.what;
+    }
 }
 
 // Asking for the format and the size only peeks: the device stays put.
@@ -266,7 +302,7 @@ TEST_F(QtPlugin, AnswersBeforeReadingWithoutMovingTheDevice) {
 TEST_F(QtPlugin, RefusesPicturesTooLargeForAQImage) {
     for (const fixture::Tail& tail : {fixture::Tail{8192, 4096}, fixture::Tail{1, 65535}, fixture::Tail{65535, 512}}) {
         const std::string edge = Put("EDGE.ECG", fixture::TailBytes(tail));
-        ExpectAsTheDll(edge, ReadFile(edge));
+        ExpectAsTheModel(edge, ReadFile(edge));
     }
 
     struct Large {
@@ -310,7 +346,7 @@ TEST_F(QtPlugin, ReadsTheFileAsItIsWhenChangedAfterTheProbe) {
         QtReading got;
         got.image = reader.read();
         if (change.reads) {
-            EXPECT_EQ(FirstDifference(got.image, DecodeLikeTheDll(path), GreyRampColours()), "") << change.what;
+            EXPECT_EQ(FirstDifference(got.image, model::ReadPictureFile(path), GreyRampColours()), "") << change.what;
         } else {
             EXPECT_TRUE(got.image.isNull()) << change.what;
             EXPECT_FALSE(reader.errorString().isEmpty()) << change.what;
