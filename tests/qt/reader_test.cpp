@@ -295,11 +295,39 @@ TEST_F(QtPlugin, AnswersBeforeReadingWithoutMovingTheDevice) {
     EXPECT_EQ(buffer.pos(), 5);
 }
 
-// Qt 6's default reader limit is 128 MB, counted at 4 bytes a pixel (the
-// plug-in keeps the same limit under Qt 5): exactly that loads, one row or
-// column more does not; 65535 x 65535 never does. The size is still
-// answered before reading.
-TEST_F(QtPlugin, RefusesPicturesTooLargeForAQImage) {
+// The reader's limit, set by the program or by the user's
+// QT_IMAGEIO_MAXALLOC (Qt 6 reads it for its default; the plug-in reads it
+// under Qt 5), for the span of one test.
+class ReaderLimit {
+public:
+    explicit ReaderLimit(int megabytes) : before_(qgetenv("QT_IMAGEIO_MAXALLOC")) {
+#if QT_VERSION_MAJOR >= 6
+        previous_ = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(megabytes);
+#endif
+        if (megabytes < 0) qunsetenv("QT_IMAGEIO_MAXALLOC");
+        else qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(megabytes));
+    }
+    ~ReaderLimit() {
+#if QT_VERSION_MAJOR >= 6
+        QImageReader::setAllocationLimit(previous_);
+#endif
+        if (before_.isNull()) qunsetenv("QT_IMAGEIO_MAXALLOC");
+        else qputenv("QT_IMAGEIO_MAXALLOC", before_);
+    }
+    ReaderLimit(const ReaderLimit&) = delete;
+    ReaderLimit& operator=(const ReaderLimit&) = delete;
+
+private:
+    QByteArray before_;
+    int previous_ = 0;
+};
+
+// With a 128 MB limit (Qt 6's default), counted at 4 bytes a pixel:
+// exactly that loads, one row or column more does not; 65535 x 65535 never
+// does. The size is still answered before reading.
+TEST_F(QtPlugin, RefusesPicturesBeyondTheReadersLimit) {
+    const ReaderLimit limit(128);
     for (const fixture::Tail& tail : {fixture::Tail{8192, 4096}, fixture::Tail{1, 65535}, fixture::Tail{65535, 512}}) {
         const std::string edge = Put("EDGE.ECG", fixture::TailBytes(tail));
         ExpectAsTheModel(edge, ReadFile(edge));
@@ -319,6 +347,29 @@ TEST_F(QtPlugin, RefusesPicturesTooLargeForAQImage) {
         EXPECT_FALSE(got.error.isEmpty()) << file.name;
         EXPECT_TRUE(Warnings::Any(path, "too large")) << file.name;
     }
+}
+
+// A limit the user raises is the plug-in's too; under Qt 5, which has no
+// reader limit, a picture without one gets what a QImage can hold.
+TEST_F(QtPlugin, ReadsWhatTheLimitTheUserSetAllows) {
+    const std::string large = Put("LARGE.ECG", fixture::TailBytes({6000, 6000}));
+    const std::string row = Put("ROW.ECG", fixture::TailBytes({8192, 4097}));
+    {
+        const ReaderLimit raised(200);
+        ExpectAsTheModel(large, ReadFile(large));
+        ExpectAsTheModel(row, ReadFile(row));
+    }
+    {
+        const ReaderLimit lowered(100);
+        EXPECT_TRUE(ReadFile(row).image.isNull());
+        EXPECT_TRUE(ReadFile(large).image.isNull());
+    }
+#if QT_VERSION_MAJOR < 6
+    const ReaderLimit none(-1);
+    ExpectAsTheModel(large, ReadFile(large));
+    // More than a viewer's 32-bit copy could count in bytes.
+    EXPECT_TRUE(ReadFile(Put("HUGE.ECG", fixture::TailBytes({65535, 65535}))).image.isNull());
+#endif
 }
 
 // The file is rewritten in place after Qt probed it and before it reads:
