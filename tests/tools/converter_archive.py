@@ -35,7 +35,7 @@ from report import report
 CONVERTER = os.path.abspath(sys.argv[1])
 WINE = [os.path.abspath(p) for p in sys.argv[2:4]]  # empty natively
 WINDOWS = bool(WINE)
-ENCODING = "cp932" if WINDOWS else "utf-8"  # of names on the command line and in messages
+ENCODING = "utf-8"  # of messages: ecgconv.exe writes UTF-8 when redirected
 TIMEOUT = 60  # a FIFO waited on, or a link followed round, shows as a hang
 
 

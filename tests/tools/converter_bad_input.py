@@ -144,7 +144,7 @@ def check(base, case):
             setup(root)
         before = files_under(root)
         result = subprocess.run(WINE + [CONVERTER] + args, cwd=root, capture_output=True, text=True, timeout=60,
-                                encoding="cp932" if WINE else None, errors="replace")
+                                encoding="utf-8", errors="replace")
         if result.returncode != status:
             problems.append(f"exit status {result.returncode}, expected {status}")
         lines = result.stderr.splitlines()

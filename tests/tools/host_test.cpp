@@ -99,9 +99,10 @@ TEST(WholeFile, WritesAllPartsOrLeavesEverythingAsItWas) {
     EXPECT_EQ(WriteWholeFile(temp / "none\\x.bmp", parts, true), CommitResult::Failed);
     EXPECT_EQ(errno, ENOENT);
 
-    // The temporary's name is short and its own: a target whose name is
-    // as long as the folder allows is written all the same.
-    const std::string longName = std::string(240 - 4, 'L') + ".bmp";
+    // The temporary's name is short and its own: a target whose path is
+    // as long as the A functions take is written all the same.
+    const std::size_t room = MAX_PATH - 1 - (temp / "").size();
+    const std::string longName = std::string(room - 4, 'L') + ".bmp";
     EXPECT_EQ(WriteWholeFile(temp / longName, parts, false), CommitResult::Done);
     EXPECT_EQ(ReadFileBytes(temp / longName), "head-body");
 
