@@ -62,6 +62,7 @@ class Bmp:
 
 FOLDER = "folder"  # in a case's files: a folder
 LONG_NAME = "L" * 236  # with ".ECG" or ".bmp", a 240-character name
+LONGER_NAME = "N" * 246  # 250 characters: a temporary named after it would pass the 255 the disk allows
 
 # name, files made first (name: bytes, FOLDER or a Bmp written by an earlier
 # run), arguments (PLUGIN stands for the DLL), exit status, parts of stdout,
@@ -136,6 +137,9 @@ CASES = [
     ("240-character name", {LONG_NAME + ".ECG": picture(8)}, [PLUGIN, LONG_NAME + ".ECG"], 0,
      [f"{LONG_NAME}.ECG: decoded 5 x 3 -> {LONG_NAME}.bmp"], [],
      {LONG_NAME + ".ECG": None, LONG_NAME + ".bmp": Bmp(8)}),
+    ("250-character name, as ecgconv.exe writes", {LONGER_NAME + ".ECG": picture(9)}, [PLUGIN, LONGER_NAME + ".ECG"],
+     0, [f"{LONGER_NAME}.ECG: decoded 5 x 3 -> {LONGER_NAME}.bmp"], [],
+     {LONGER_NAME + ".ECG": None, LONGER_NAME + ".bmp": Bmp(9)}),
     # The system's own text ("%1 is not a valid Win32 application.\r\n")
     # on the message's one line (every case: no '\r' anywhere).
     ("the system's text on one line", {"sub/bad.dll": b"MZ"}, ["sub\\bad.dll"], 2, [],
