@@ -64,14 +64,6 @@ bool PrepareImage(const Input& input, const DecodedPicture& decoded, ConversionR
     return true;
 }
 
-// Whether `output` may be written (output_guard.h); refusals reported.
-Claim ClaimOutput(const std::string& output, ConversionRun& run) {
-    std::string problem;
-    const Claim claim = run.guard.ClaimOutput(output, problem);
-    if (claim == Claim::Refused) run.messages.Error(output, problem);
-    return claim;
-}
-
 void SkipExisting(const std::string& output, ConversionRun& run) {
     run.messages.Warning(output, "exists; left as it is (--force replaces it)");
     ++run.tally.skipped;
@@ -120,8 +112,12 @@ bool Convert(const Input& input, ConversionRun& run) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
     }
-    const Claim claim = ClaimOutput(input.output, run);
-    if (claim == Claim::Refused) return false;
+    std::string problem;
+    const Claim claim = run.guard.ClaimOutput(input.output, problem);
+    if (claim == Claim::Refused) {
+        run.messages.Error(input.output, problem);
+        return false;
+    }
     if (claim == Claim::Skip) {
         SkipExisting(input.output, run);
         return true;
