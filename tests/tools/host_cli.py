@@ -9,6 +9,7 @@ holds.
 usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL
 """
 import concurrent.futures
+import os
 import pathlib
 import struct
 import subprocess
@@ -61,6 +62,7 @@ class Bmp:
 
 
 FOLDER = "folder"  # in a case's files: a folder
+FULL_STDOUT = "(stdout on a full disk)"  # in a case's arguments: stdout is /dev/full
 LONG_NAME = "L" * 236  # with ".ECG" or ".bmp", a 240-character name
 LONGER_NAME = "N" * 246  # 250 characters: a temporary named after it would pass the 255 the disk allows
 
@@ -80,6 +82,9 @@ CASES = [
     ("DLL that is no plug-in", {}, ["C:\\windows\\system32\\version.dll"], 2, [],
      ["version.dll: not a plug-in: no export _DPGetInfo"], None),
     ("information only", {}, [PLUGIN], 0, INFO_LINES, [], None),
+    # The pictures written, the lost lines told by exit status 4, as ecgconv.exe's.
+    ("stdout on a full disk", {"CAT.ECG": picture(1)}, [FULL_STDOUT, PLUGIN, "CAT.ECG"], 4, [], [],
+     {"CAT.ECG": None, "CAT.bmp": Bmp(1)}),
     ("file that is not there", {}, [PLUGIN, "Z:\\nowhere\\CAT.ECG"], 1, INFO_LINES,
      ["Z:\\nowhere\\CAT.ECG: not an ECG picture (or cannot be opened)"], None),
 
@@ -191,7 +196,10 @@ def check_files(folder, expected):
 
 def run_case(folder, files, args, status, out_parts, err_parts, after):
     make_files(folder, files)
-    result = subprocess.run([WINE_RUN, PREFIX, HOST] + args, capture_output=True, cwd=folder)
+    with open("/dev/full" if FULL_STDOUT in args else os.devnull, "wb") as full:
+        result = subprocess.run([WINE_RUN, PREFIX, HOST] + [a for a in args if a != FULL_STDOUT], cwd=folder,
+                                stdout=full if FULL_STDOUT in args else subprocess.PIPE, stderr=subprocess.PIPE)
+    result.stdout = result.stdout or b""
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
     problems = []
