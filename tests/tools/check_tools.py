@@ -125,8 +125,8 @@ def main():
         wine_converter = [ROOT / "scripts/wine-run", MINGW / "wineprefix", MINGW / "bin/ecgconv.exe"]
         run(wine_converter + ["-o", work / "wpng"] + pictures)
         run(wine_converter + ["-f", "bmp", "-o", work / "wbmp"] + pictures)
-        # Its names are code page 932 text; it writes `\` before default.epl.
-        windows_info = run(wine_converter + ["--info"] + pictures).decode("cp932").replace("\\", "/")
+        # Redirected, it writes UTF-8; it writes `\` before default.epl.
+        windows_info = run(wine_converter + ["--info"] + pictures).decode().replace("\\", "/")
         info_reports = {"native": run([NATIVE / "bin/ecgconv", "--info"] + pictures).decode(),
                         "Windows": windows_info.replace("\r\n", "\n")}
         problems = []

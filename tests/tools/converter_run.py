@@ -27,8 +27,8 @@ class Build:
         self.converter = os.path.abspath(arguments[0])
         self.wine = [os.path.abspath(p) for p in arguments[1:3]]  # empty natively
         self.windows = bool(self.wine)
-        # of names on the command line and in messages
-        self.encoding = "cp932" if self.windows else "utf-8"
+        # of the messages: redirected, ecgconv.exe writes UTF-8 as ecgconv does
+        self.encoding = "utf-8"
 
     def typed(self, text):
         """A name or a message as the build writes it: under Wine with `\\`

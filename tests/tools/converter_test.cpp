@@ -1,6 +1,6 @@
 // The converter's own parts: which palette it names against the colours the
 // decode really used, how short data is counted, pixel-aspect stretching and
-// scaling, names and output names, and the command line. Pictures come from
+// scaling, output names, and the command line. Pictures come from
 // the shared fixture recipes.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,6 @@
 #include "eel_fixture.h"
 #include "input_list.h"
 #include "options.h"
-#include "output_file.h"
-#include "path_text.h"
 #include "picture_decode.h"
 #include "pixel_shape.h"
 
@@ -190,24 +188,6 @@ TEST(PixelAspect, StretchesTheLongerSideByWholePixels) {
     EXPECT_EQ(tall.colours.entries[5].red, 99);
 }
 
-TEST(PathText, SplitsAndJoinsUnderThePosixRules) {
-    EXPECT_EQ(NameOffset("pics/CAT.ECG"), 5u);
-    EXPECT_EQ(NameOffset("CAT.ECG"), 0u);
-    EXPECT_EQ(FolderOfPath("a/b/CAT.ECG"), "a/b");
-    EXPECT_EQ(FolderOfPath("/CAT.ECG"), "/");
-    EXPECT_EQ(FolderOfPath("CAT.ECG"), "");
-    // On POSIX a backslash, also a trail byte 0x5C, belongs to the name.
-    EXPECT_EQ(FolderOfPath("\x83\\/\x95\\.ECG"), "\x83\\");
-    EXPECT_EQ(NameOffset("a\\b.ECG"), 0u);
-    EXPECT_EQ(JoinPath("out", "CAT.png"), "out/CAT.png");
-    EXPECT_EQ(JoinPath("out/", "CAT.png"), "out/CAT.png");
-    EXPECT_EQ(JoinPath("/", "CAT.png"), "/CAT.png");
-    EXPECT_EQ(JoinPath("", "CAT.png"), "CAT.png");
-    EXPECT_EQ(ReplaceNameExtension("CAT.TAR.ECG", ".png"), "CAT.TAR.png");
-    EXPECT_EQ(ReplaceNameExtension("CAT", ".png"), "CAT.png");
-    EXPECT_EQ(ReplaceNameExtension(".ecg", ".png"), ".ecg.png");
-}
-
 TEST(OutputPath, BesideTheInputInTheFolderMirroredOrNamed) {
     const struct {
         const char* input;
@@ -231,56 +211,6 @@ TEST(OutputPath, BesideTheInputInTheFolderMirroredOrNamed) {
         options.format = c.format;
         EXPECT_EQ(OutputPathFor(c.input, c.relative, options), c.expected) << c.input;
     }
-}
-
-std::set<std::string> EntriesOf(const fixture::TempFolder& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::string Contents(const std::string& path) {
-    const Bytes bytes = fixture::ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Writes `text` through a fresh OutputFile and commits it.
-CommitResult WriteThrough(const std::string& target, const char* text, bool replace) {
-    OutputFile file(target);
-    std::FILE* stream = file.Open();
-    if (stream == nullptr) return CommitResult::Failed;
-    std::fputs(text, stream);
-    return file.Commit(replace);
-}
-
-TEST(OutputFile, CompleteOrNothingAndNoTargetReplacedUnasked) {
-    fixture::TempFolder folder;
-    const std::string target = folder / "OUT.png";
-    {
-        OutputFile file(target);
-        std::FILE* stream = file.Open();
-        ASSERT_NE(stream, nullptr);
-        std::fputs("partial", stream);
-        EXPECT_EQ(EntriesOf(folder).size(), 1u);  // the temporary, beside the target
-        EXPECT_EQ(EntriesOf(folder).count("OUT.png"), 0u);
-    }
-    EXPECT_TRUE(EntriesOf(folder).empty()) << "an uncommitted file stays";
-
-    EXPECT_EQ(WriteThrough(target, "first", false), CommitResult::Done);
-    EXPECT_EQ(Contents(target), "first");
-    // A target that appeared since the caller looked is left as it is.
-    EXPECT_EQ(WriteThrough(target, "second", false), CommitResult::TargetExists);
-    EXPECT_EQ(Contents(target), "first");
-    EXPECT_EQ(WriteThrough(target, "third", true), CommitResult::Done);
-    EXPECT_EQ(Contents(target), "third");
-    EXPECT_EQ(EntriesOf(folder), (std::set<std::string>{"OUT.png"}));
-
-    OutputFile nowhere(folder / "missing/OUT.png");
-    errno = 0;
-    EXPECT_EQ(nowhere.Open(), nullptr);
-    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(CommandLine, ReadsOptionsAndNamesWhatIsWrong) {

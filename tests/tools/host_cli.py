@@ -9,6 +9,7 @@ holds.
 usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL
 """
 import concurrent.futures
+import os
 import pathlib
 import subprocess
 import sys
@@ -53,6 +54,10 @@ class Bmp:
         return None
 
 
+FULL_STDOUT = "(stdout on a full disk)"  # in a case's arguments: stdout is /dev/full
+LONG_NAME = "L" * 236  # with ".ECG" or ".bmp", a 240-character name
+LONGER_NAME = "N" * 246  # 250 characters: a temporary named after it would pass the 255 the disk allows
+
 # name, files made first (name: bytes, FOLDER or a Bmp written by an earlier
 # run), arguments (PLUGIN stands for the DLL), exit status, parts of stdout,
 # parts of stderr (an empty list: stderr must be empty), and the files after
@@ -69,6 +74,9 @@ CASES = [
     ("DLL that is no plug-in", {}, ["C:\\windows\\system32\\version.dll"], 2, [],
      ["version.dll: not a plug-in: no export _DPGetInfo"], None),
     ("information only", {}, [PLUGIN], 0, INFO_LINES, [], None),
+    # The pictures written, the lost lines told by exit status 4, as ecgconv.exe's.
+    ("stdout on a full disk", {"CAT.ECG": picture(1)}, [FULL_STDOUT, PLUGIN, "CAT.ECG"], 4, [], [],
+     {"CAT.ECG": None, "CAT.bmp": Bmp(1)}),
     ("file that is not there", {}, [PLUGIN, "Z:\\nowhere\\CAT.ECG"], 1, INFO_LINES,
      ["Z:\\nowhere\\CAT.ECG: not an ECG picture (or cannot be opened)"], None),
 
@@ -98,15 +106,41 @@ CASES = [
      {"A.ECG": picture(4), "A.bmp": picture(5)}),
     ("output named like the plug-in", {"P.bmp": PLUGIN_BYTES, "P.ECG": picture(1)}, ["--force", "P.bmp", "P.ECG"],
      1, INFO_LINES, ["P.bmp: is the plug-in P.bmp; not overwritten"], {"P.bmp": PLUGIN_BYTES, "P.ECG": None}),
-    ("existing output", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "CAT.ECG"], 1, [],
+    # Left alone, exit status 3: as ecgconv.exe gives for an existing output.
+    ("existing output", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "CAT.ECG"], 3, [],
      ["CAT.bmp: exists; not overwritten (--force replaces it)"], {"CAT.ECG": None, "CAT.bmp": b"mine"}),
+    ("existing output and one written", {"CAT.ECG": picture(1), "CAT.bmp": b"mine", "DOG.ECG": picture(2)},
+     [PLUGIN, "CAT.ECG", "DOG.ECG"], 3, ["DOG.ECG: decoded 5 x 3 -> DOG.bmp"],
+     ["CAT.bmp: exists; not overwritten (--force replaces it)"],
+     {"CAT.ECG": None, "CAT.bmp": b"mine", "DOG.ECG": None, "DOG.bmp": Bmp(2)}),
+    ("existing output and a file that fails", {"CAT.ECG": picture(1), "CAT.bmp": b"mine", "BAD.ECG": b"no tail"},
+     [PLUGIN, "CAT.ECG", "BAD.ECG"], 1, [],
+     ["CAT.bmp: exists; not overwritten (--force replaces it)", "BAD.ECG: not an ECG picture"],
+     {"CAT.ECG": None, "CAT.bmp": b"mine", "BAD.ECG": b"no tail"}),
     ("existing output, --force", {"CAT.ECG": picture(1), "CAT.bmp": b"mine"}, [PLUGIN, "--force", "CAT.ECG"], 0,
      ["CAT.ECG: decoded 5 x 3 -> CAT.bmp"], [], {"CAT.ECG": None, "CAT.bmp": Bmp(1)}),
-    ("existing block", {"CAT.ECG": picture(1), "CAT.block": b"mine"}, ["--block", PLUGIN, "CAT.ECG"], 1, [],
+    ("existing block", {"CAT.ECG": picture(1), "CAT.block": b"mine"}, ["--block", PLUGIN, "CAT.ECG"], 3, [],
      ["CAT.block: exists; not overwritten (--force replaces it)"],
      {"CAT.ECG": None, "CAT.bmp": Bmp(1), "CAT.block": b"mine"}),
     ("a folder holds the output's name, --force", {"CAT.ECG": picture(1), "CAT.bmp": FOLDER},
      ["--force", PLUGIN, "CAT.ECG"], 1, [], ["CAT.bmp: cannot write: "], {"CAT.ECG": None, "CAT.bmp": FOLDER}),
+    # A BMP with no rows is one readers refuse: refused by name, as ecgconv does.
+    ("16 x 0 picture", {"CAT.ECG": picture(1, 16, 0)}, [PLUGIN, "CAT.ECG"], 1, [],
+     ["CAT.ECG: 16 x 0 picture has no pixels to write"], {"CAT.ECG": None}),
+    ("0 x 3 picture, --block", {"CAT.ECG": picture(1, 0, 3)}, ["--block", PLUGIN, "CAT.ECG"], 1, [],
+     ["CAT.ECG: 0 x 3 picture has no pixels to write"], {"CAT.ECG": None}),
+    # The temporary's name is short, in the target's folder: a name as long
+    # as ecgconv.exe writes is written too, and no temporary stays.
+    ("240-character name", {LONG_NAME + ".ECG": picture(8)}, [PLUGIN, LONG_NAME + ".ECG"], 0,
+     [f"{LONG_NAME}.ECG: decoded 5 x 3 -> {LONG_NAME}.bmp"], [],
+     {LONG_NAME + ".ECG": None, LONG_NAME + ".bmp": Bmp(8)}),
+    ("250-character name, as ecgconv.exe writes", {LONGER_NAME + ".ECG": picture(9)}, [PLUGIN, LONGER_NAME + ".ECG"],
+     0, [f"{LONGER_NAME}.ECG: decoded 5 x 3 -> {LONGER_NAME}.bmp"], [],
+     {LONGER_NAME + ".ECG": None, LONGER_NAME + ".bmp": Bmp(9)}),
+    # The system's own text ("%1 is not a valid Win32 application.\r\n")
+    # on the message's one line (every case: no '\r' anywhere).
+    ("the system's text on one line", {"sub/bad.dll": b"MZ"}, ["sub\\bad.dll"], 2, [],
+     ["sub\\bad.dll: cannot load: "], None),
     ("-- ends the options", {"-x.ECG": picture(6)}, [PLUGIN, "--", "-x.ECG"], 0,
      ["-x.ECG: decoded 5 x 3 -> -x.bmp"], [], {"-x.ECG": None, "-x.bmp": Bmp(6)}),
     ("a name like an option without --", {"-x.ECG": picture(6)}, [PLUGIN, "-x.ECG"], 2, [],
@@ -144,7 +178,10 @@ def check_files(folder, expected):
 
 def run_case(folder, files, args, status, out_parts, err_parts, after):
     write_files(folder, files)
-    result = subprocess.run([WINE_RUN, PREFIX, HOST] + args, capture_output=True, cwd=folder)
+    with open("/dev/full" if FULL_STDOUT in args else os.devnull, "wb") as full:
+        result = subprocess.run([WINE_RUN, PREFIX, HOST] + [a for a in args if a != FULL_STDOUT], cwd=folder,
+                                stdout=full if FULL_STDOUT in args else subprocess.PIPE, stderr=subprocess.PIPE)
+    result.stdout = result.stdout or b""
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
     problems = []
@@ -156,6 +193,8 @@ def run_case(folder, files, args, status, out_parts, err_parts, after):
         problems.append(f"unexpected stderr {err!r}")
     if "%1" in err:
         problems.append(f"an insert left in a message: {err!r}")
+    if "\r" in out + err:
+        problems.append(f"a '\\r' in the output: {out!r} {err!r}")
     if after is not None:
         problems += check_files(folder, after)
     return problems

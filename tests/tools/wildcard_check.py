@@ -1,22 +1,28 @@
 #!/usr/bin/env python3
-"""`*` and `?` in the Windows converter's arguments, expanded by the C
-runtime at start-up (wildcard_windows.cpp), under Wine with code page 932:
-one row per argument, in a folder this script makes, with what the program
-must receive. Names with 0x5C as a second byte (ソ, 表) are passed through
+"""`*` and `?` in the arguments of the Windows programs that ship,
+ecgconv.exe and ecghost.exe, expanded by the C runtime at start-up
+(wildcard_windows.cpp, which each links), under Wine with code page 932:
+one row per argument, in a folder this script makes, with the names the
+program must then work on. Every file is a picture, so each name the
+program receives is named in its output: ecgconv --info describes it (or
+says it cannot open it), ecghost decodes it into a folder outside (or says
+it cannot). Names with 0x5C as a second byte (ソ, 表) are passed through
 untouched when they hold no wildcard, and expanded with their folder kept
 when they do.
 
-usage: wildcard_check.py WINE_RUN PREFIX WILDCARD_ARGS_EXE
+usage: wildcard_check.py WINE_RUN PREFIX ECGCONV_EXE ECGHOST_EXE PLUGIN_DLL
 """
+import concurrent.futures
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
 
-from fixture_recipes import write_files
+from fixture_recipes import picture, write_files
 from report import report
 
-WINE_RUN, PREFIX, PROGRAM = sys.argv[1:4]
+WINE_RUN, PREFIX, CONVERTER, HOST, PLUGIN = sys.argv[1:6]
 
 FILES = ["pics/A.ECG", "pics/B.ECG", "pics/c.txt", "pics/sp ace.ECG", "表/ソ.ECG", "表/表A.ECG", "ソ.ECG"]
 
@@ -37,37 +43,38 @@ CASES = [
     ("ソ*", ["ソ.ECG"]),
 ]
 
-SEPARATOR = "--next--"
+# Each program's lines about one name, on stdout or stderr.
+NAMED = {
+    "ecgconv": (lambda args, out: [CONVERTER, "--info"] + args,
+                re.compile(r"^(?:ecgconv: )?(.+?): (?:\d+ x \d+, |cannot open: |not an ECG picture)")),
+    "ecghost": (lambda args, out: [HOST, "-o", "Z:" + out, PLUGIN] + args,
+                re.compile(r"^(.+?): (?:decoded \d+ x \d+ -> |not an ECG picture)")),
+}
 
 
-def escaped(text):
-    """As the program prints it: code page 932 bytes, \\xNN beyond ASCII."""
-    return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C else f"\\x{b:02X}" for b in text.encode("cp932"))
+def names_received(program, folder, argument, out):
+    """The names `program` worked on, given `argument`; ecghost writes into
+    `out`, a folder of the run's own."""
+    command, named = NAMED[program]
+    result = subprocess.run([WINE_RUN, PREFIX] + command([argument], out), cwd=folder, capture_output=True,
+                            timeout=120)
+    text = (result.stdout + result.stderr).decode("utf-8", "replace")
+    return [m.group(1) for m in map(named.match, text.splitlines()) if m]
 
 
 def main():
-    with tempfile.TemporaryDirectory() as scratch:
+    with tempfile.TemporaryDirectory() as scratch, tempfile.TemporaryDirectory() as out:
         folder = pathlib.Path(scratch)
-        write_files(folder, {name: b"" for name in FILES})
-        args = []
-        for argument, _ in CASES:
-            args += [argument, SEPARATOR]
-        result = subprocess.run([WINE_RUN, PREFIX, PROGRAM] + args, cwd=folder, capture_output=True, text=True)
-    received = result.stdout.split("\n")[:-1]
-    groups, current = [], []
-    for line in received:
-        if line == SEPARATOR:
-            groups.append(current)
-            current = []
-        else:
-            current.append(line)
-    problems = [] if result.returncode == 0 else [f"exit status {result.returncode}: {result.stderr}"]
-    if len(groups) != len(CASES) or current:
-        problems.append(f"{len(groups)} groups of arguments for {len(CASES)} cases: {received}")
-    for (argument, expected), got in zip(CASES, groups):
-        if sorted(got) != sorted(escaped(e) for e in expected):
-            problems.append(f"{argument!r}: received {got}, expected {[escaped(e) for e in expected]}")
-    return report(problems, f"{len(CASES)} arguments")
+        write_files(folder, {name: picture(2, 1) for name in FILES})
+        runs = [(program, argument, expected) for program in NAMED for argument, expected in CASES]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            received = list(pool.map(lambda i: names_received(runs[i][0], folder, runs[i][1], f"{out}/{i}"),
+                                     range(len(runs))))
+    problems = []
+    for (program, argument, expected), got in zip(runs, received):
+        if sorted(got) != sorted(expected):
+            problems.append(f"{program} {argument!r}: received {got}, expected {expected}")
+    return report(problems, f"{len(CASES)} arguments, {len(NAMED)} programs")
 
 
 if __name__ == "__main__":

@@ -64,70 +64,36 @@ bool PrepareImage(const Input& input, const DecodedPicture& decoded, ConversionR
     return true;
 }
 
-enum class Claim { Free, Replace, Skip, Refused };
-
-// Whether `output` may be written: never over an input of this call or an
-// output already written, an existing file only with --force.
-Claim ClaimOutput(const std::string& output, ConversionRun& run) {
-    const FileFacts facts = ExamineFile(output);
-    if (facts.kind == FileKind::Missing) return Claim::Free;
-    if (run.inputs.count(facts.identity) != 0) {
-        run.messages.Error(output, "is an input of this call; not overwritten");
-        return Claim::Refused;
-    }
-    if (run.written.count(facts.identity) != 0) {
-        run.messages.Error(output, "already written from another input in this call; not overwritten");
-        return Claim::Refused;
-    }
-    if (facts.kind == FileKind::Folder) {
-        run.messages.Error(output, "cannot write: " + SystemReason(EISDIR));
-        return Claim::Refused;
-    }
-    if (facts.kind == FileKind::Other) {
-        run.messages.Error(output, std::string("exists and is ") + facts.otherKind + "; not replaced");
-        return Claim::Refused;
-    }
-    if (run.options.force) return Claim::Replace;
-    return Claim::Skip;
-}
-
 void SkipExisting(const std::string& output, ConversionRun& run) {
     run.messages.Warning(output, "exists; left as it is (--force replaces it)");
     ++run.tally.skipped;
 }
 
-enum class Written { Done, Exists, Failed };
-
-Written Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
+// Done, TargetExists (appeared meanwhile), or Failed (reported).
+CommitResult Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
     const std::string folder = FolderOfPath(output);
     const int folderError = folder.empty() ? 0 : MakeFolders(folder);
     if (folderError != 0) {
         run.messages.Error(folder, "cannot use as output folder: " + SystemReason(folderError));
-        return Written::Failed;
+        return CommitResult::Failed;
     }
     OutputFile file(output);
     std::FILE* stream = file.Open();
     if (stream == nullptr) {
         run.messages.Error(output, "cannot write: " + SystemReason(errno));
-        return Written::Failed;
+        return CommitResult::Failed;
     }
     std::string error;
     const bool encoded = run.options.format == OutputFormat::Png ? WritePng(image, stream, error)
                                                                  : WriteBmp(image, stream, error);
     if (!encoded) {
         run.messages.Error(output, "cannot write: " + error);
-        return Written::Failed;
+        return CommitResult::Failed;
     }
-    switch (file.Commit(replace)) {
-        case CommitResult::Done:
-            return Written::Done;
-        case CommitResult::TargetExists:
-            return Written::Exists;
-        case CommitResult::Failed:
-            break;
-    }
+    const CommitResult result = file.Commit(replace);
+    if (result != CommitResult::Failed) return result;
     run.messages.Error(output, "cannot write: " + SystemReason(errno));
-    return Written::Failed;
+    return CommitResult::Failed;
 }
 
 void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
@@ -146,8 +112,12 @@ bool Convert(const Input& input, ConversionRun& run) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
     }
-    const Claim claim = ClaimOutput(input.output, run);
-    if (claim == Claim::Refused) return false;
+    std::string problem;
+    const Claim claim = run.guard.ClaimOutput(input.output, problem);
+    if (claim == Claim::Refused) {
+        run.messages.Error(input.output, problem);
+        return false;
+    }
     if (claim == Claim::Skip) {
         SkipExisting(input.output, run);
         return true;
@@ -155,16 +125,15 @@ bool Convert(const Input& input, ConversionRun& run) {
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
     switch (Write(decoded.image, input.output, claim == Claim::Replace, run)) {
-        case Written::Done:
+        case CommitResult::Done:
             break;
-        case Written::Exists:
+        case CommitResult::TargetExists:
             SkipExisting(input.output, run);
             return true;
-        case Written::Failed:
+        case CommitResult::Failed:
             return false;
     }
-    const FileFacts facts = ExamineFile(input.output);
-    if (facts.kind != FileKind::Missing) run.written.insert(facts.identity);
+    run.guard.RecordWritten(input.output);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
     run.messages.Result(input.path + " -> " + input.output);

@@ -4,7 +4,6 @@
 // one line naming the file; a failed conversion leaves no output behind.
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "eel/colour.h"
@@ -12,13 +11,13 @@
 #include "input_list.h"
 #include "messages.h"
 #include "options.h"
+#include "output_guard.h"
 
 struct ConversionRun {
     const Options& options;
-    const ColourTable* givenPalette;          // nullptr: the palette the decode found
-    const std::set<FileIdentity>& inputs;     // never written over
+    const ColourTable* givenPalette;  // nullptr: the palette the decode found
+    OutputGuard& guard;               // the inputs, and the outputs so far
     Messages& messages;
-    std::set<FileIdentity> written{};         // outputs of this call so far
     Tally tally{};
 };
 

@@ -6,6 +6,7 @@
 
 #include "eel/probe.h"
 #include "path_text.h"
+#include "system_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
         const FileFacts facts = ExamineFile(path);
         switch (facts.kind) {
             case FileKind::Missing:
-                Refuse(path, std::string("cannot open: ") + std::strerror(facts.error));
+                Refuse(path, "cannot open: " + SystemReason(facts.error));
                 break;
             case FileKind::Other:
                 Refuse(path, std::string("not a regular file (") + facts.otherKind + "); not read");
@@ -61,7 +62,7 @@ private:
         std::vector<std::string> names;
         const int error = ListFolder(folder, names);
         if (error != 0) {
-            Refuse(folder, std::string("cannot read folder: ") + std::strerror(error));
+            Refuse(folder, "cannot read folder: " + SystemReason(error));
             return;
         }
         // Byte order, so that every run takes the pictures in the same order.
@@ -83,12 +84,12 @@ private:
                 ++seen_;
                 Take(path, relativeFolder, facts);
             } else if (tail.kind == ProbeUnreadable) {
-                Refuse(path, std::string("cannot open: ") + std::strerror(tail.openError));
+                Refuse(path, "cannot open: " + SystemReason(tail.openError));
             }
         } else if (facts.kind == FileKind::Missing && facts.error != ENOENT) {
             // Gone since it was listed is no loss; a name listed that the
             // system cannot take (too long for Windows' calls) is.
-            Refuse(path, std::string("cannot open: ") + std::strerror(facts.error));
+            Refuse(path, "cannot open: " + SystemReason(facts.error));
         }
     }
 
@@ -107,9 +108,8 @@ const char* ExtensionOf(OutputFormat format) { return format == OutputFormat::Bm
 
 std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options) {
     if (!options.outputFile.empty()) return options.outputFile;
-    const std::string name = ReplaceNameExtension(path.substr(NameOffset(path)), ExtensionOf(options.format));
-    if (options.outputFolder.empty()) return JoinPath(FolderOfPath(path), name);
-    return JoinPath(JoinPath(options.outputFolder, relativeFolder), name);
+    const std::string folder = options.outputFolder.empty() ? "" : JoinPath(options.outputFolder, relativeFolder);
+    return OutputNameFor(path, folder, ExtensionOf(options.format));
 }
 
 InputList CollectInputs(const Options& options, const FileIdentity* outputFolder, Messages& messages) {

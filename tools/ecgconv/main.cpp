@@ -10,6 +10,7 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "options.h"
+#include "system_text.h"
 #include "terminal.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool Prepare(const Options& options, Messages& messages, ColourTable& given, Fil
     if (options.outputFolder.empty() || options.infoOnly) return true;
     const int error = MakeFolders(options.outputFolder);
     if (error != 0) {
-        messages.Error(options.outputFolder, std::string("cannot use as output folder: ") + std::strerror(error));
+        messages.Error(options.outputFolder, "cannot use as output folder: " + SystemReason(error));
         return false;
     }
     outputFolder = ExamineFile(options.outputFolder).identity;
@@ -44,9 +45,11 @@ int ConvertAll(const Options& options, Messages& messages) {
     if (!Prepare(options, messages, given, outputFolder)) return kBadCall;
     const bool toFolder = !options.outputFolder.empty() && !options.infoOnly;
     InputList inputs = CollectInputs(options, toFolder ? &outputFolder : nullptr, messages);
-    if (!options.palettePath.empty()) inputs.identities.insert(ExamineFile(options.palettePath).identity);
+    OutputGuard guard(options.force);
+    for (const FileIdentity& input : inputs.identities) guard.ProtectInput(input, "an input of this call");
+    if (!options.palettePath.empty()) guard.ProtectInput(options.palettePath, "an input of this call");
 
-    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, inputs.identities, messages};
+    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages};
     const std::size_t total = inputs.refused + inputs.pictures.size();
     for (std::size_t i = 0; i < inputs.pictures.size(); ++i) {
         if (total > 1) messages.Progress(inputs.refused + i + 1, total, inputs.pictures[i].path);

@@ -7,8 +7,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
+
+#include "console.h"
 
 struct Tally {
     std::size_t converted = 0;
@@ -41,7 +42,7 @@ public:
     bool AllWritten();
 
 private:
-    void Line(std::FILE* stream, const std::string& text);
+    void Line(Stream stream, const std::string& text);
 
     bool quiet_;
     unsigned columns_;

@@ -1,8 +1,8 @@
 #include "options.h"
 
-#include <getopt.h>
-
 #include <cstring>
+
+#include "command_line.h"
 
 const char kUsage[] =
     "usage: ecgconv [OPTIONS] FILE|FOLDER...\n"
@@ -39,27 +39,25 @@ const char kUsage[] =
 
 namespace {
 
-constexpr int kForce = 256;  // long-only option
+enum OptionId { kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kInfo, kQuiet };
 
-const option kLongOptions[] = {
-    {"output-dir", required_argument, nullptr, 'o'},
-    {"output", required_argument, nullptr, 'O'},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"format", required_argument, nullptr, 'f'},
-    {"palette", required_argument, nullptr, 'p'},
-    {"grey-if-no-palette", no_argument, nullptr, 'g'},
-    {"pixel-aspect", required_argument, nullptr, 'a'},
-    {"scale", required_argument, nullptr, 's'},
-    {"force", no_argument, nullptr, kForce},
-    {"info", no_argument, nullptr, 'i'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+const OptionSpec kOptions[] = {
+    {kOutputDir, 'o', "output-dir", true},
+    {kOutput, 'O', "output", true},
+    {kRecursive, 'r', "recursive", false},
+    {kFormat, 'f', "format", true},
+    {kPalette, 'p', "palette", true},
+    {kGrey, 'g', "grey-if-no-palette", false},
+    {kAspect, 'a', "pixel-aspect", true},
+    {kScale, 's', "scale", true},
+    {kForce, '\0', "force", false},
+    {kInfo, 'i', "info", false},
+    {kQuiet, 'q', "quiet", false},
+    {kHelpOption, 'h', "help", false},
+    {kVersionOption, 'V', "version", false},
 };
 
-// Leading ':' reports a missing value as ':' rather than '?'.
-const char kShortOptions[] = ":o:O:rf:p:ga:s:iqhV";
+const OptionTable kTable{kOptions, sizeof kOptions / sizeof kOptions[0], true};
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -70,51 +68,27 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
-// The option as written ("--output-dir" without "=...", or "-o").
-std::string Written(const char* argument, int shortName) {
-    if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
-        return std::string(argument, std::strcspn(argument, "="));
-    }
-    return std::string("-") + static_cast<char>(shortName);
-}
-
-// Why getopt_long refused the argument it returned '?' for.
-std::string Refusal(const char* argument, int shortName) {
-    const bool isLong = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
-    if (shortName != 0 && !isLong) return "unknown option '-" + std::string(1, static_cast<char>(shortName)) + "'";
-    if (!isLong) return "unknown option";
-    const std::string name = Written(argument, 0).substr(2);
-    std::string matches;
-    int count = 0;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-        if (name == o->name) return "option '--" + name + "' takes no value";
-        if (std::strncmp(o->name, name.c_str(), name.size()) != 0) continue;
-        matches += std::string(count++ == 0 ? "--" : " or --") + o->name;
-    }
-    if (count > 1) return "ambiguous option '--" + name + "' (" + matches + ")";
-    return "unknown option '--" + name + "'";
-}
-
-// Stores the value of option `name`; returns a reason when it is unusable.
-std::string TakeValue(int name, const std::string& written, const std::string& value, Options& options) {
-    if (value.empty()) return "empty value for " + written;
-    switch (name) {
-        case 'o':
+// Stores the value of an option that takes one; a reason when unusable.
+std::string TakeValue(const GivenOption& given, Options& options) {
+    const std::string& value = given.value;
+    if (value.empty()) return "empty value for " + given.written;
+    switch (given.id) {
+        case kOutputDir:
             options.outputFolder = value;
             break;
-        case 'O':
+        case kOutput:
             options.outputFile = value;
             break;
-        case 'p':
+        case kPalette:
             options.palettePath = value;
             break;
-        case 'f':
+        case kFormat:
             if (!SameIgnoringCase(value, "png") && !SameIgnoringCase(value, "bmp")) {
                 return "unknown format '" + value + "' (png or bmp)";
             }
             options.format = SameIgnoringCase(value, "bmp") ? OutputFormat::Bmp : OutputFormat::Png;
             break;
-        case 'a':
+        case kAspect:
             options.correctAspect = true;
             if (!ParsePixelAspect(value, options.aspect)) {
                 return "bad pixel aspect '" + value + "' (X:Y, 1 to 16 each)";
@@ -127,15 +101,15 @@ std::string TakeValue(int name, const std::string& written, const std::string& v
     return std::string();
 }
 
-bool SetFlag(int name, Options& options) {
-    switch (name) {
-        case 'r': options.recursive = true; return true;
-        case 'g': options.greyIfNoPalette = true; return true;
+bool SetFlag(int id, Options& options) {
+    switch (id) {
+        case kRecursive: options.recursive = true; return true;
+        case kGrey: options.greyIfNoPalette = true; return true;
         case kForce: options.force = true; return true;
-        case 'i': options.infoOnly = true; return true;
-        case 'q': options.quiet = true; return true;
-        case 'h': options.help = true; return true;
-        case 'V': options.version = true; return true;
+        case kInfo: options.infoOnly = true; return true;
+        case kQuiet: options.quiet = true; return true;
+        case kHelpOption: options.help = true; return true;
+        case kVersionOption: options.version = true; return true;
         default: return false;
     }
 }
@@ -160,28 +134,13 @@ std::string CheckCombination(Options& options, bool formatGiven) {
 }  // namespace
 
 std::string ParseOptions(int argc, const char* const* argv, Options& options) {
-    // getopt_long reorders the array it is given; it gets a copy.
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
-    arguments.push_back(nullptr);
-    opterr = 0;
-    optind = 0;  // start afresh, also on a second call
-    bool formatGiven = false;
-    for (;;) {
-        int longIndex = -1;
-        const int name = getopt_long(argc, arguments.data(), kShortOptions, kLongOptions, &longIndex);
-        if (name == -1) break;
-        // After a refusal the argument just passed over is the option itself.
-        const char* argument = optind > 0 && optind <= argc ? arguments[static_cast<std::size_t>(optind - 1)] : nullptr;
-        if (name == '?') return Refusal(argument, optopt);
-        if (name == ':') return "missing value for " + Written(argument, optopt);
-        if (SetFlag(name, options)) continue;
-        formatGiven = formatGiven || name == 'f';
-        const std::string written = longIndex >= 0 ? std::string("--") + kLongOptions[longIndex].name
-                                                   : std::string("-") + static_cast<char>(name);
-        const std::string error = TakeValue(name, written, optarg, options);
+    const CommandLine line = ReadCommandLine(argc, argv, kTable);
+    if (!line.error.empty()) return line.error;
+    for (const GivenOption& given : line.options) {
+        if (SetFlag(given.id, options)) continue;
+        const std::string error = TakeValue(given, options);
         if (!error.empty()) return error;
     }
-    for (int i = optind; i < argc; ++i) options.inputs.emplace_back(arguments[static_cast<std::size_t>(i)]);
-    return CheckCombination(options, formatGiven);
+    options.inputs = line.operands;
+    return CheckCombination(options, Given(line, kFormat));
 }

@@ -1,7 +1,8 @@
 // The converter's command line: what to convert, to which format and where,
 // and the colour and pixel-shape choices. Parsing only; nothing is opened
-// here. The usual getopt_long forms are read: "-oDIR", "--output-dir=DIR",
-// bundled short options, unique prefixes of long ones, "--" ending them.
+// here. The options are a table for the tools' one parser (command_line.h):
+// "-oDIR", "--output-dir=DIR", bundled short options, unique prefixes of
+// long ones, "--" ending them.
 #pragma once
 
 #include <string>

@@ -1,12 +1,8 @@
 #include "picture_words.h"
 
-#include <cstring>
-
 std::string Dimensions(std::uint64_t width, std::uint64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
-
-std::string SystemReason(int error) { return std::strerror(error); }
 
 std::string DecodeProblem(const DecodedPicture& decoded) {
     const EcgPicture& picture = decoded.picture;

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "picture_decode.h"
+#include "system_text.h"
 
 // "W x H".
 std::string Dimensions(std::uint64_t width, std::uint64_t height);
-
-// The system's words for an errno value.
-std::string SystemReason(int error);
 
 // Why a decode that did not succeed failed.
 std::string DecodeProblem(const DecodedPicture& decoded);

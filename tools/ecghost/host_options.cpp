@@ -1,6 +1,7 @@
 #include "host_options.h"
 
-#include "console_text.h"
+#include "command_line.h"
+#include "console_wide.h"
 
 const wchar_t kUsage[] =
     L"usage: ecghost [OPTIONS] [--] PLUGIN.DLL [FILE...]\n"
@@ -15,46 +16,49 @@ const wchar_t kUsage[] =
     L"  --         end of the options: what follows are names, even if they start with '-'\n"
     L"  --help     show this help\n"
     L"  --version  show the version\n"
-    L"Exit status: 0 every file decoded and written, 1 some file not (the others\n"
-    L"are still decoded), 2 bad command line, the plug-in cannot be loaded or DIR\n"
-    L"cannot be made.";
+    L"Exit status, as ecgconv's: 0 every file decoded and written; 1 some file not\n"
+    L"(the others are still decoded); 2 bad command line, the plug-in cannot be\n"
+    L"loaded or DIR cannot be made; 3 nothing failed but some outputs already\n"
+    L"existed and were left as they were; 4 a message could not be written (stdout\n"
+    L"or stderr failed). Interrupted (Ctrl-C), it removes the output being written.";
 
 namespace {
 
-void TakeName(const std::string& arg, Request& request) {
-    if (request.plugin.empty()) {
-        request.plugin = arg;
-    } else {
-        request.files.push_back(arg);
-    }
-}
+enum OptionId { kFolder, kBlock, kForce };
+
+const OptionSpec kOptions[] = {
+    {kFolder, 'o', nullptr, true, "-o needs a folder"},
+    {kBlock, '\0', "block", false},
+    {kForce, '\0', "force", false},
+    {kHelpOption, 'h', "help", false},
+    {kVersionOption, '\0', "version", false},
+};
+
+// Long names in full only: "--forc" is more likely a slip than a wish.
+const OptionTable kTable{kOptions, sizeof kOptions / sizeof kOptions[0], false};
 
 }  // namespace
 
 std::wstring ParseArguments(int argc, const char* const* argv, Request& request) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (arg.empty()) return L"an empty name";
-            TakeName(arg, request);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            request.help = true;
-        } else if (arg == "--version") {
-            request.version = true;
-        } else if (arg == "--block") {
-            request.writeBlock = true;
-        } else if (arg == "--force") {
-            request.force = true;
-        } else if (arg == "-o") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return L"-o needs a folder";
-            request.folder = argv[++i];
-        } else {
-            return L"unknown option '" + FromAnsi(arg) + L"'";
+    const CommandLine line = ReadCommandLine(argc, argv, kTable);
+    if (!line.error.empty()) return FromAnsi(line.error);
+    for (const GivenOption& given : line.options) {
+        switch (given.id) {
+            case kFolder:
+                if (given.value.empty()) return L"-o needs a folder";
+                request.folder = given.value;
+                break;
+            case kBlock: request.writeBlock = true; break;
+            case kForce: request.force = true; break;
+            case kHelpOption: request.help = true; break;
+            case kVersionOption: request.version = true; break;
         }
     }
-    if (request.plugin.empty() && !request.help && !request.version) return L"no plug-in named";
+    for (const std::string& name : line.operands) {
+        if (name.empty()) return L"an empty name";
+        if (request.plugin.empty()) request.plugin = name;
+        else request.files.push_back(name);
+    }
+    if (request.plugin.empty() && !HelpOrVersion(line)) return L"no plug-in named";
     return std::wstring();
 }

@@ -1,6 +1,7 @@
-// The host program's command line: options anywhere, `--` ending them so
-// that names starting with '-' can follow; the first other argument names
-// the plug-in, the rest the files to decode.
+// The host program's command line, a table for the tools' one parser
+// (command_line.h): options anywhere, `--` ending them so that names
+// starting with '-' can follow; the first other argument names the
+// plug-in, the rest the files to decode.
 #pragma once
 
 #include <string>

@@ -6,18 +6,46 @@
 // partial file.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "console_text.h"
+#include "console_wide.h"
+#include "file_system.h"
 #include "handed_picture.h"
 #include "host_options.h"
-#include "output_folder.h"
+#include "interrupt.h"
 #include "output_guard.h"
-#include "output_name.h"
+#include "path_text.h"
 #include "plugin_library.h"
+#include "system_text.h"
+#include "whole_file.h"
 
 namespace {
+
+// The exit statuses, as --help gives them: the converter's own.
+constexpr int kAllWritten = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kBadCall = 2;
+constexpr int kSomeSkipped = 3;
+constexpr int kMessagesLost = 4;
+
+bool g_messageLost = false;
+
+void Print(const std::wstring& line) { g_messageLost = WriteWideText(Stream::Output, line + L"\n") != 0 || g_messageLost; }
+
+void PrintError(const std::wstring& line) {
+    g_messageLost = WriteWideText(Stream::Errors, line + L"\n") != 0 || g_messageLost;
+}
+
+// How one output, one picture or one file went; the worst counts.
+enum class Outcome { Done, Skipped, Failed };
+
+Outcome Worse(Outcome a, Outcome b) {
+    if (a == Outcome::Failed || b == Outcome::Failed) return Outcome::Failed;
+    return a == Outcome::Skipped || b == Outcome::Skipped ? Outcome::Skipped : Outcome::Done;
+}
 
 void PrintInfo(const std::string& path, const PluginLibrary& plugin) {
     InfoRecord info{};
@@ -38,126 +66,145 @@ struct Call {
     OutputGuard guard;
 };
 
-// Writes one output unless that would lose a file; false (reported) when
-// it is not written.
-bool WriteOutput(const std::string& target, const std::vector<FilePart>& parts, Call& call) {
+// Writes one output unless that would lose a file (output_guard.h); every
+// outcome but Done is reported.
+Outcome WriteOutput(const std::string& target, const std::vector<FilePart>& parts, Call& call) {
     const std::wstring name = FromAnsi(target);
     const std::wstring exists = name + L": exists; not overwritten (--force replaces it)";
-    std::wstring who;
-    switch (call.guard.Check(target, who)) {
-        case Claim::Protected:
-            PrintError(name + L": is " + who + L"; not overwritten");
-            return false;
-        case Claim::WrittenBefore:
-            PrintError(name + L": already written from another input in this call; not overwritten");
-            return false;
-        case Claim::Exists:
-            if (call.request.force) break;
+    std::string problem;
+    const Claim claim = call.guard.ClaimOutput(target, problem);
+    if (claim == Claim::Refused) {
+        PrintError(name + L": " + FromAnsi(problem));
+        return Outcome::Failed;
+    }
+    if (claim == Claim::Skip) {
+        PrintError(exists);
+        return Outcome::Skipped;
+    }
+    switch (WriteWholeFile(target, parts, claim == Claim::Replace)) {
+        case CommitResult::Done:
+            call.guard.RecordWritten(target);
+            return Outcome::Done;
+        case CommitResult::TargetExists:
             PrintError(exists);
-            return false;
-        case Claim::Free:
+            return Outcome::Skipped;
+        case CommitResult::Failed:
             break;
     }
-    std::wstring error;
-    switch (WriteWholeFile(target, parts, call.request.force, error)) {
-        case WriteResult::Written:
-            call.guard.Written(target);
-            return true;
-        case WriteResult::TargetExists:
-            PrintError(exists);
-            return false;
-        case WriteResult::Failed:
-            break;
-    }
-    PrintError(name + L": cannot write: " + error);
-    return false;
+    PrintError(name + L": cannot write: " + FromAnsi(SystemReason(errno)));
+    return Outcome::Failed;
 }
 
-// Writes one handed-over picture; false (reported) when it cannot be.
-bool WritePicture(const std::string& file, const std::string& suffix, void* header, void* bits, Call& call) {
+// Writes one handed-over picture, and with --block its block.
+Outcome WritePicture(const std::string& file, const std::string& suffix, void* header, void* bits, Call& call) {
     HandedPicture picture;
     std::wstring error;
     if (!ViewHandedPicture(header, bits, picture, error)) {
         PrintError(FromAnsi(file) + L": decoded, but " + error);
-        return false;
+        return Outcome::Failed;
+    }
+    // A BMP with no row is one that readers refuse: none is written.
+    if (picture.width == 0 || picture.height == 0) {
+        PrintError(FromAnsi(file) + L": " + std::to_wstring(std::llabs(picture.width)) + L" x " +
+                   std::to_wstring(std::llabs(picture.height)) + L" picture has no pixels to write");
+        return Outcome::Failed;
     }
     const std::string& folder = call.request.folder;
-    const std::string bmp = OutputName(file, folder, suffix + ".bmp");
+    const std::string bmp = OutputNameFor(file, folder, (suffix + ".bmp").c_str());
     BITMAPFILEHEADER fileHeader;
-    if (!WriteOutput(bmp, BmpFileParts(picture, fileHeader), call)) return false;
+    const Outcome bmpOutcome = WriteOutput(bmp, BmpFileParts(picture, fileHeader), call);
+    if (bmpOutcome == Outcome::Failed) return bmpOutcome;
+    Outcome outcome = bmpOutcome;
     if (call.request.writeBlock) {
-        const std::string block = OutputName(file, folder, suffix + ".block");
+        const std::string block = OutputNameFor(file, folder, (suffix + ".block").c_str());
         std::vector<FilePart> parts;
         if (!BlockFileParts(picture, parts)) {
             PrintError(FromAnsi(block) + L": not written: the rows do not lie in the header's block");
-            return false;
+            return Outcome::Failed;
         }
-        if (!WriteOutput(block, parts, call)) return false;
+        outcome = Worse(outcome, WriteOutput(block, parts, call));
+        if (outcome == Outcome::Failed) return outcome;
     }
-    Print(FromAnsi(file) + L": decoded " + std::to_wstring(picture.width) + L" x " +
-          std::to_wstring(picture.height) + L" -> " + FromAnsi(bmp));
-    return true;
+    if (bmpOutcome == Outcome::Done) {
+        Print(FromAnsi(file) + L": decoded " + std::to_wstring(picture.width) + L" x " +
+              std::to_wstring(picture.height) + L" -> " + FromAnsi(bmp));
+    }
+    return outcome;
 }
 
-// Decodes one file and writes what came back; false when it was not decoded
-// or not written.
-bool DecodeFile(const PluginLibrary& plugin, const std::string& file, Call& call) {
+// Decodes one file and writes what came back.
+Outcome DecodeFile(const PluginLibrary& plugin, const std::string& file, Call& call) {
     DecodeRecord record{};
     record.size = sizeof record;
     const int result = plugin.decode(file.c_str(), &record);
     if (result == kDecodeNotMine) {
         PrintError(FromAnsi(file) + L": not an ECG picture (or cannot be opened)");
-        return false;
+        return Outcome::Failed;
     }
     if (result != kDecodeSucceeded) {
         PrintError(FromAnsi(file) + L": failed (the plug-in answered " + std::to_wstring(result) + L")");
-        return false;
+        return Outcome::Failed;
     }
-    bool written = true;
+    Outcome outcome = Outcome::Done;
     for (std::uint32_t i = 0; i < record.imageCount; ++i) {
         // A second picture of one file gets its number in its name.
         const std::string suffix = i == 0 ? std::string() : "-" + std::to_string(i + 1);
-        written = WritePicture(file, suffix, record.headerTable[i], record.bitsTable[i], call) && written;
+        outcome = Worse(outcome, WritePicture(file, suffix, record.headerTable[i], record.bitsTable[i], call));
     }
     ReleaseDecodeBlocks(record);
-    return written;
+    return outcome;
 }
 
-}  // namespace
+// Made with every missing parent; false (reported) when it cannot be.
+bool MakeOutputFolder(const std::string& folder) {
+    std::string failedAt;
+    const int error = MakeFolders(folder, &failedAt);
+    if (error == 0) return true;
+    const std::wstring reason =
+        error == ENOTDIR ? FromAnsi(failedAt) + L" is a file, not a folder" : FromAnsi(SystemReason(error));
+    PrintError(FromAnsi(folder) + L": cannot create the folder: " + reason);
+    return false;
+}
 
-int main(int argc, char** argv) {
-    Request request;
-    const std::wstring error = ParseArguments(argc, argv, request);
-    if (!error.empty()) {
-        PrintError(L"ecghost: " + error + L" (ecghost --help shows the usage)");
-        return 2;
-    }
-    if (request.help || request.version) {
-        Print(request.help ? kUsage : L"ecghost " ECG_VERSION);
-        return 0;
-    }
-
+int Run(const Request& request) {
     PluginLibrary plugin;
     std::wstring loadError;
     if (!LoadPluginLibrary(request.plugin, plugin, loadError)) {
         PrintError(FromAnsi(request.plugin) + L": " + loadError);
-        return 2;
+        return kBadCall;
     }
-    std::wstring folderError;
-    if (!request.folder.empty() && !MakeFolderWithParents(request.folder, folderError)) {
-        PrintError(FromAnsi(request.folder) + L": cannot create the folder: " + folderError);
+    if (!request.folder.empty() && !MakeOutputFolder(request.folder)) {
         UnloadPluginLibrary(plugin);
-        return 2;
+        return kBadCall;
     }
     PrintInfo(request.plugin, plugin);
 
     // Every input is known before the first output is written: the output
     // of one file may bear the name of another file of the call.
-    Call call{request, OutputGuard()};
-    call.guard.Protect(request.plugin, L"the plug-in " + FromAnsi(request.plugin));
-    for (const std::string& file : request.files) call.guard.Protect(file, L"the input " + FromAnsi(file));
-    bool allDecoded = true;
-    for (const std::string& file : request.files) allDecoded = DecodeFile(plugin, file, call) && allDecoded;
+    Call call{request, OutputGuard(request.force)};
+    call.guard.ProtectInput(request.plugin, "the plug-in " + request.plugin);
+    for (const std::string& file : request.files) call.guard.ProtectInput(file, "the input " + file);
+    Outcome outcome = Outcome::Done;
+    for (const std::string& file : request.files) outcome = Worse(outcome, DecodeFile(plugin, file, call));
     UnloadPluginLibrary(plugin);
-    return allDecoded ? 0 : 1;
+    if (outcome == Outcome::Failed) return kSomeFailed;
+    return outcome == Outcome::Skipped ? kSomeSkipped : kAllWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    WatchInterrupts();
+    Request request;
+    const std::wstring error = ParseArguments(argc, argv, request);
+    int status = kAllWritten;
+    if (!error.empty()) {
+        PrintError(L"ecghost: " + error + L" (ecghost --help shows the usage)");
+        status = kBadCall;
+    } else if (request.help || request.version) {
+        Print(request.help ? kUsage : L"ecghost " ECG_VERSION);
+    } else {
+        status = Run(request);
+    }
+    return g_messageLost && (status == kAllWritten || status == kSomeSkipped) ? kMessagesLost : status;
 }

@@ -1,7 +1,7 @@
 #include "plugin_library.h"
 
-#include "console_text.h"
-#include "system_error.h"
+#include "console_wide.h"
+#include "windows_error.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line.h"
 #include "eel_file.h"
 #include "test_card.h"
 
@@ -16,10 +17,11 @@ constexpr char kUsage[] =
     "usage: ecgsample [--size WxH] [--name NAME] [FOLDER]\n"
     "Writes a test card (colour bars, ramps, checkerboard, hue disc, colour cube)\n"
     "as FOLDER/NAME.ECG with its palette FOLDER/NAME.EPL.\n"
-    "  --size WxH   picture size, 1 to 65535 each (default 256x256)\n"
-    "  --name NAME  file name without extension (default TESTCARD)\n"
-    "  FOLDER       where to write, created if missing (default: the current folder)\n"
-    "  --version    print the version\n"
+    "  --size WxH     picture size, 1 to 65535 each (default 256x256)\n"
+    "  --name NAME    file name without extension (default TESTCARD)\n"
+    "  FOLDER         where to write, created if missing (default: the current folder)\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n"
     "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n";
 
 struct Request {
@@ -45,31 +47,41 @@ bool ParseSize(const char* text, Request& request) {
            ParseDimension(rest, '\0', &rest, request.height);
 }
 
-// 0 to go on, otherwise the exit status.
-int ParseArguments(int argc, char** argv, Request& request) {
-    bool folderGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return -1;
-        } else if (arg == "--version") {
-            std::puts("ecgsample " ECG_VERSION);
-            return -1;
-        } else if (arg == "--size" && hasValue && ParseSize(argv[i + 1], request)) {
-            ++i;
-        } else if (arg == "--name" && hasValue && argv[i + 1][0] != '\0') {
-            request.name = argv[++i];
-        } else if (arg[0] != '-' && !folderGiven) {
-            request.folder = arg;
-            folderGiven = true;
-        } else {
-            std::fprintf(stderr, "ecgsample: bad argument '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+enum OptionId { kSize, kName };
+
+const OptionSpec kOptions[] = {
+    {kSize, '\0', "size", true},
+    {kName, '\0', "name", true},
+    {kHelpOption, 'h', "help", false},
+    {kVersionOption, 'V', "version", false},
+};
+
+const OptionTable kTable{kOptions, sizeof kOptions / sizeof kOptions[0], false};
+
+// Why the line is unusable, or "".
+std::string Problem(const CommandLine& line, Request& request) {
+    if (!line.error.empty()) return line.error;
+    for (const GivenOption& given : line.options) {
+        if (given.id == kSize && !ParseSize(given.value.c_str(), request)) return "bad argument '" + given.written + "'";
+        if (given.id == kName && given.value.empty()) return "bad argument '--name'";
+        if (given.id == kName) request.name = given.value;
     }
-    return 0;
+    if (line.operands.size() > 1) return "bad argument '" + line.operands[1] + "'";
+    if (!line.operands.empty()) request.folder = line.operands[0];
+    return std::string();
+}
+
+// 0 to go on, otherwise the exit status (-1: done, status 0).
+int ParseArguments(int argc, char** argv, Request& request) {
+    const CommandLine line = ReadCommandLine(argc, argv, kTable);
+    const std::string problem = Problem(line, request);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "ecgsample: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+    }
+    if (Given(line, kHelpOption)) std::fputs(kUsage, stdout);
+    else if (Given(line, kVersionOption)) std::puts("ecgsample " ECG_VERSION);
+    return HelpOrVersion(line) ? -1 : 0;
 }
 
 bool Write(const std::string& path, const std::vector<std::uint8_t>& data, std::uint16_t width,

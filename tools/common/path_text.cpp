@@ -29,8 +29,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + BuildNameRules().separatorWritten + name;
 }
 
-std::string ReplaceNameExtension(const std::string& name, const char* extension) {
+std::string WithExtension(const std::string& name, const char* extension) {
     const std::size_t dot = name.rfind('.');
     const std::size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
     return name.substr(0, stem) + extension;
+}
+
+std::string OutputNameFor(const std::string& input, const std::string& folder, const char* extension) {
+    const std::string name = WithExtension(input.substr(NameOffset(input)), extension);
+    return JoinPath(folder.empty() ? FolderOfPath(input) : folder, name);
 }

@@ -13,7 +13,7 @@
 #include "interrupt.h"
 #include "output_file.h"
 #include "path_text.h"
-#include "windows_errno.h"
+#include "windows_error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "file_system.h"
 #include "path_text.h"
-#include "windows_errno.h"
+#include "windows_error.h"
 
 namespace {
 

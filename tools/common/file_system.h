@@ -1,4 +1,4 @@
-// What the converter asks of the file system, one definition per build:
+// What the tools ask of the file system, one definition per build:
 // what a name stands for (links followed), the names in a folder, and
 // making folders. Names are the build's own byte strings (raw bytes on
 // POSIX, the ANSI code page on Windows); nothing here opens a file's data,
@@ -46,5 +46,6 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names);
 int MakeFolder(const std::string& folder);
 
 // Creates `folder` and its missing parents, the same way on every build
-// (make_folders.cpp); 0 when it is a folder then, or the system's reason.
-int MakeFolders(const std::string& folder);
+// (make_folders.cpp); 0 when it is a folder then, or the system's reason,
+// with `failedAt` (when given) set to the folder or file it concerns.
+int MakeFolders(const std::string& folder, std::string* failedAt = nullptr);

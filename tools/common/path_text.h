@@ -20,4 +20,9 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 // `name` (one component) with its extension, the text from its last dot
 // unless that dot starts the name, replaced by `extension` (with its dot).
-std::string ReplaceNameExtension(const std::string& name, const char* extension);
+// Unlike the plug-in's companion names, a dot in a folder never counts.
+std::string WithExtension(const std::string& name, const char* extension);
+
+// Where the output of `input` is written: its file name WithExtension, in
+// `folder`, or beside `input` when `folder` is empty.
+std::string OutputNameFor(const std::string& input, const std::string& folder, const char* extension);

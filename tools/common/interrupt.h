@@ -1,8 +1,8 @@
-// What happens when the user interrupts the converter (Ctrl-C, SIGTERM, a
-// hang-up, a closed pipe): the output being written is removed, then the
-// program ends as the platform ends a program so interrupted (on POSIX,
-// killed by that signal, so a shell sees 128 + its number). One definition
-// per build.
+// What happens when the user interrupts a tool that writes files (Ctrl-C,
+// SIGTERM, a hang-up, a closed pipe): the output being written is removed,
+// then the program ends as the platform ends a program so interrupted (on
+// POSIX, killed by that signal, so a shell sees 128 + its number). One
+// definition per build.
 #pragma once
 
 // Installs the handling; interrupts the caller's parent had us ignore stay
@@ -17,7 +17,7 @@ void RemoveOnInterrupt(const char* name);
 // While one lives, an interrupt that arrives waits for its end, so that
 // registering a name and creating the file under it are one step to the
 // handling. Windows runs the handling on a thread of its own beside the
-// converter's; on POSIX it runs on the interrupted thread itself, between
+// program's; on POSIX it runs on the interrupted thread itself, between
 // two of its steps, and this does nothing.
 class InterruptsDeferred {
 public:
