@@ -7,13 +7,11 @@
 #include <cstddef>
 
 #include "colour.h"
+#include "palette_bytes.h"
 
 // Room for a built name under any build's rules: the POSIX PATH_MAX. The
 // rules may allow less (the Windows MAX_PATH, 260 bytes with the NUL).
 constexpr std::size_t kPathBufferSize = 4096;
-
-// The most a palette contributes: 256 colour words.
-constexpr unsigned kPaletteBytes = 512;
 
 enum PaletteLoad : int {
     PaletteLoaded = 0,

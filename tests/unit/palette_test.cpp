@@ -42,7 +42,8 @@ ColourTable Filled(std::uint8_t byte) {
 
 bool SameTable(const ColourTable& a, const ColourTable& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(LoadPalette, ReadsEelAndRawPalettes) {
+// The same cases from a file and from memory: one rule for both sources.
+TEST(LoadPalette, ReadsEelAndRawPalettesFromFilesAndMemory) {
     struct Case {
         const char* what;
         Bytes file;
@@ -74,6 +75,9 @@ TEST(LoadPalette, ReadsEelAndRawPalettes) {
         ColourTable table = Filled(0x5A);  // stale bytes must not survive
         EXPECT_EQ(LoadPalette(path.c_str(), table), PaletteLoaded) << c.what;
         EXPECT_TRUE(SameTable(table, Expected(c.expectedWords))) << c.what;
+        ColourTable fromMemory = Filled(0x5A);
+        EXPECT_TRUE(PaletteFromBytes(c.file.data(), c.file.size(), fromMemory)) << c.what;
+        EXPECT_TRUE(SameTable(fromMemory, Expected(c.expectedWords))) << c.what << " (from memory)";
     }
 }
 
@@ -87,6 +91,10 @@ TEST(LoadPalette, RefusesPicturesAndMissingFilesWithoutTouchingTheTable) {
         EXPECT_EQ(LoadPalette(path.c_str(), table), PaletteUnusable) << path;
         EXPECT_TRUE(SameTable(table, Filled(0x5A))) << path;
     }
+    const Bytes bytes = fixture::Picture(4, 4);
+    ColourTable table = Filled(0x5A);
+    EXPECT_FALSE(PaletteFromBytes(bytes.data(), bytes.size(), table));
+    EXPECT_TRUE(SameTable(table, Filled(0x5A)));
 }
 
 TEST(LoadCompanionPalette, PrefersCompanionThenDefault) {

@@ -1,0 +1,267 @@
+// The page: gathers the dropped or picked files, has the worker decode each
+// picture, shows the grid and the viewer, and writes PNGs (the canvas's own
+// encoder) and the ZIP (fflate). For the tests and the bench the grid's
+// items carry data-path and data-status, and <body> data-done-ms: the time
+// from the drop to the last thumbnail shown.
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const thumbnailFit = 160;
+  const maxPixelsText = '64 million';
+
+  const wasm = Uint8Array.from(atob($('ecg-wasm').textContent.trim()), (c) => c.charCodeAt(0));
+  const worker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
+  worker.postMessage({ type: 'init', wasm: wasm.buffer }, [wasm.buffer]);
+
+  let pictures = [];    // {path, item, answer}
+  let paletteFiles = [];  // paths of the dropped and added palettes
+  let files = new Map();  // path -> File
+  let generation = 0;     // answers for an earlier drop are dropped
+  let nextId = 1;
+  const waiting = new Map();  // request id -> resolve
+
+  worker.onmessage = ({ data }) => {
+    const resolve = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (resolve) resolve(data);
+  };
+
+  function request(path, fit) {
+    const id = nextId++;
+    const palette = $('palette-choice').value || null;
+    worker.postMessage({ type: 'decode', id, path, palette, fit });
+    return new Promise((resolve) => waiting.set(id, resolve));
+  }
+
+  const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+
+  function progress(done, total, text) {
+    $('progress').max = Math.max(total, 1);
+    $('progress').value = done;
+    $('progress-text').textContent = text;
+  }
+
+  // ---- gathering files -----------------------------------------------
+  function readEntries(reader) {
+    return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+  }
+
+  async function filesOfEntry(entry, into) {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      into.push({ path: entry.fullPath.replace(/^\//, ''), file });
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      // A folder's entries come in batches until an empty one.
+      for (let batch = await readEntries(reader); batch.length > 0; batch = await readEntries(reader)) {
+        for (const child of batch) await filesOfEntry(child, into);
+      }
+    }
+  }
+
+  async function filesOfDrop(dataTransfer) {
+    const entries = [...dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    if (entries.length === 0) return [...dataTransfer.files].map((file) => ({ path: file.name, file }));
+    const found = [];
+    for (const entry of entries) await filesOfEntry(entry, found);
+    return found;
+  }
+
+  const filesOfInput = (input) => [...input.files].map((file) => ({ path: file.webkitRelativePath || file.name, file }));
+
+  // ---- the grid ---------------------------------------------------------
+  function paletteText(answer) {
+    if (answer.palette !== null) return document.createTextNode(`Palette: ${answer.palette}`);
+    const mark = document.createElement('span');
+    mark.className = 'mark';
+    const tried = answer.triedPalettes.length ? ` (${answer.triedPalettes.join(', ')}: not a palette)` : '';
+    mark.textContent = `No palette${tried}: grey ramp`;
+    return mark;
+  }
+
+  function badMessage(answer) {
+    switch (answer.status) {
+      case 'not-ecg': return 'Not an ECG picture: it has no "EEL .ECG" tail.';
+      case 'too-large': return `${answer.width} × ${answer.height} pixels: too large for a browser page (more than ${maxPixelsText} pixels).`;
+      default: return `Could not be read: ${answer.message || answer.status}.`;
+    }
+  }
+
+  function span(className, text) {
+    const element = document.createElement('span');
+    element.className = className;
+    element.textContent = text;
+    return element;
+  }
+
+  function showAnswer(picture, answer) {
+    picture.answer = answer;
+    const { item } = picture;
+    item.dataset.status = answer.status;
+    item.replaceChildren();
+    if (answer.status !== 'decoded') {
+      item.classList.add('bad');
+      const card = document.createElement('div');
+      card.className = 'card';
+      card.append(span('name', picture.path), span('message', badMessage(answer)));
+      item.append(card);
+      return;
+    }
+    const card = document.createElement('button');
+    card.type = 'button';
+    card.className = 'card';
+    card.setAttribute('aria-label', `Open ${picture.path}`);
+    const canvas = document.createElement('canvas');
+    canvas.width = answer.shownWidth;
+    canvas.height = answer.shownHeight;
+    canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    const palette = span('palette', '');
+    palette.append(paletteText(answer));
+    card.append(canvas, span('name', picture.path), span('size', `${answer.width} × ${answer.height}`), palette);
+    const held = Math.max(0, answer.size - 32);
+    if (held < answer.width * answer.height) {
+      card.append(span('message', `Truncated: the file holds ${held} of the ${answer.width * answer.height} pixels; the rest show as colour 0.`));
+      item.dataset.truncated = 'true';
+    }
+    card.addEventListener('click', () => openViewer(picture));
+    item.append(card);
+  }
+
+  async function decodeAll(started) {
+    const mine = ++generation;
+    $('download-zip').disabled = true;
+    const total = pictures.length;
+    progress(0, total, `0 of ${total} pictures`);
+    const answers = pictures.map((picture) => request(picture.path, thumbnailFit));
+    for (let i = 0; i < total; i++) {
+      const answer = await answers[i];
+      if (mine !== generation) return;
+      showAnswer(pictures[i], answer);
+      progress(i + 1, total, `${i + 1} of ${total} pictures`);
+    }
+    document.body.dataset.doneMs = String(Math.round(performance.now() - started));
+    $('download-zip').disabled = !pictures.some((p) => p.answer.status === 'decoded');
+  }
+
+  function fillPaletteChoice() {
+    const select = $('palette-choice');
+    const chosen = select.value;
+    select.replaceChildren(select.options[0]);
+    for (const path of paletteFiles) select.add(new Option(path, path));
+    select.value = paletteFiles.includes(chosen) ? chosen : '';
+  }
+
+  function useFiles(dropped, started) {
+    files = new Map(dropped.map(({ path, file }) => [path, file]));
+    paletteFiles = [...files.keys()].filter(paletteChoice.isPaletteName).sort(paletteChoice.byteOrder);
+    worker.postMessage({ type: 'files', files: [...files].map(([path, file]) => ({ path, file })) });
+    fillPaletteChoice();
+    const grid = $('grid');
+    grid.replaceChildren();
+    pictures = [...files.keys()].filter(paletteChoice.isPictureName).sort(paletteChoice.byteOrder).map((path) => {
+      const item = document.createElement('li');
+      item.dataset.path = path;
+      item.dataset.status = 'waiting';
+      item.append(span('name', path));
+      grid.append(item);
+      return { path, item, answer: null };
+    });
+    delete document.body.dataset.doneMs;
+    decodeAll(started);
+  }
+
+  const drop = $('drop');
+  for (const type of ['dragenter', 'dragover']) drop.addEventListener(type, (event) => { event.preventDefault(); drop.classList.add('over'); });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    const started = performance.now();
+    useFiles(await filesOfDrop(event.dataTransfer), started);
+  });
+  // Dropped anywhere else, a file would replace the page.
+  for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
+  for (const id of ['pick-files', 'pick-folder']) {
+    $(id).addEventListener('change', (event) => useFiles(filesOfInput(event.target), performance.now()));
+  }
+  $('pick-palette').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    if (!file) return;
+    const path = `(added) ${file.name}`;
+    files.set(path, file);
+    if (!paletteFiles.includes(path)) paletteFiles.push(path);
+    worker.postMessage({ type: 'files', files: [...files].map(([p, f]) => ({ path: p, file: f })) });
+    fillPaletteChoice();
+    $('palette-choice').value = path;
+    decodeAll(performance.now());
+  });
+  $('palette-choice').addEventListener('change', () => decodeAll(performance.now()));
+
+  // ---- the viewer and the downloads ---------------------------------
+  let shown = null;
+
+  function applyViewSize() {
+    if (!shown) return;
+    const canvas = $('viewer-canvas');
+    const zoom = Number($('zoom').value);
+    const height = shown.height * zoom;
+    const width = $('wide').checked ? height * 4 / 3 : shown.width * zoom;
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+  }
+
+  function paint(canvas, answer) {
+    canvas.width = answer.width;
+    canvas.height = answer.height;
+    canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.width, answer.height), 0, 0);
+  }
+
+  async function openViewer(picture) {
+    const answer = await request(picture.path, 0);
+    if (answer.status !== 'decoded') return;
+    shown = { path: picture.path, width: answer.width, height: answer.height };
+    paint($('viewer-canvas'), answer);
+    $('viewer-title').textContent = `${picture.path} (${answer.width} × ${answer.height})`;
+    applyViewSize();
+    $('viewer').showModal();
+  }
+
+  const pngName = (path) => path.replace(/\.ecg$/i, '') + '.png';
+  const pngOf = (canvas) => new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+
+  function save(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  $('zoom').addEventListener('change', applyViewSize);
+  $('wide').addEventListener('change', applyViewSize);
+  $('close-viewer').addEventListener('click', () => $('viewer').close());
+  $('download-png').addEventListener('click', async () => save(await pngOf($('viewer-canvas')), baseName(pngName(shown.path))));
+
+  // One picture at a time through one canvas, so the ZIP's memory is the
+  // PNGs, not every picture's pixels at once.
+  $('download-zip').addEventListener('click', async () => {
+    const button = $('download-zip');
+    button.disabled = true;
+    const good = pictures.filter((p) => p.answer && p.answer.status === 'decoded');
+    const canvas = document.createElement('canvas');
+    const entries = {};
+    for (let i = 0; i < good.length; i++) {
+      progress(i, good.length, `ZIP: ${i} of ${good.length} PNGs`);
+      const answer = await request(good[i].path, 0);
+      if (answer.status !== 'decoded') continue;
+      paint(canvas, answer);
+      // PNG is compressed already: stored, not deflated again.
+      entries[pngName(good[i].path)] = [new Uint8Array(await (await pngOf(canvas)).arrayBuffer()), { level: 0 }];
+    }
+    progress(good.length, good.length, `ZIP: ${good.length} PNGs`);
+    save(new Blob([fflate.zipSync(entries)], { type: 'application/zip' }), 'ecg-pictures.zip');
+    button.disabled = false;
+  });
+})();

@@ -1,0 +1,38 @@
+#include "palette_bytes.h"
+
+#include <cstring>
+
+bool PaletteByteCount(const TailReading& tail, unsigned& byteCount) {
+    if (tail.kind == ProbeOther) {  // raw dump
+        byteCount = kPaletteBytes;
+        return true;
+    }
+    if (tail.kind != ProbePalette) return false;
+    // Widened so 65535 x 65535 x 2 cannot wrap before the cap.
+    const std::uint64_t bytes = std::uint64_t{tail.header.width} * tail.header.height * 2u;
+    byteCount = bytes < kPaletteBytes ? static_cast<unsigned>(bytes) : kPaletteBytes;
+    return true;
+}
+
+void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable& table) {
+    std::uint8_t all[kPaletteBytes] = {};
+    std::memcpy(all, words, size < kPaletteBytes ? size : kPaletteBytes);
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto word = static_cast<std::uint16_t>(all[2 * i] << 8 | all[2 * i + 1]);
+        table.entries[i] = ExpandColourWord(word);
+    }
+}
+
+bool PaletteFromBytes(const std::uint8_t* bytes, std::size_t size, ColourTable& table) {
+    TailReading tail;
+    tail.kind = ProbeOther;  // shorter than a tail: a raw dump
+    if (size >= static_cast<std::size_t>(kEelTailSize)) {
+        std::uint8_t last[kEelTailSize];
+        std::memcpy(last, bytes + size - sizeof last, sizeof last);
+        tail = ClassifyTail(last);
+    }
+    unsigned byteCount = 0;
+    if (!PaletteByteCount(tail, byteCount)) return false;
+    ExpandPaletteWords(bytes, size < byteCount ? size : byteCount, table);
+    return true;
+}

@@ -1,0 +1,123 @@
+// The wasm decode against the native decode, on every input of the fuzzers'
+// seed corpus and every kept crasher: the same status, palette origin,
+// size, colours and rows, byte for byte. The native side decodes by name
+// with the plug-in's palette search (web_native_decode); the wasm side gets
+// the same files as dropped files and finds the palette as the page does
+// (palette_choice.js over the module's candidate names).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { loadEcgCore } = require('../../integrations/web/ecg_core.js');
+const choice = require('../../integrations/web/palette_choice.js');
+
+const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
+const native = process.env.ECG_NATIVE_BUILD || path.join(source, 'build', 'native');
+const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 'ecg_web.wasm');
+const largestCompared = 1 << 24;
+
+// The cases of web_native_decode, in its order and with its names.
+function* cases(role, folder, place) {
+  const names = fs.readdirSync(folder).filter((n) => n !== 'README.md').sort(choice.byteOrder);
+  const indexPicture = Buffer.concat([Buffer.from([...Array(256).keys()]), tail(16, 16)]);
+  for (const name of names) {
+    const bytes = fs.readFileSync(path.join(folder, name));
+    if (role === 'decode') {
+      yield { name: `decode${place}/${name}`, files: decodeInputFiles(bytes) };
+    } else {
+      yield { name: `files${place}/${name}#picture`, files: { 'd/PIC.ECG': bytes } };
+      yield { name: `files${place}/${name}#palette`, files: { 'd/PIC.ECG': indexPicture, 'd/PIC.EPL': bytes } };
+    }
+  }
+}
+
+function tail(width, height) {
+  const t = Buffer.alloc(32);
+  t.writeUInt16BE(width, 4);
+  t.writeUInt16BE(height, 6);
+  t.write('EEL .ECG', 16, 'latin1');
+  return t;
+}
+
+// fuzz/decode_input.h, read again: a layout byte (placement in bits 0-1),
+// the palette's length (u16 LE), the palette, the picture.
+function decodeInputFiles(data) {
+  const placement = data.length > 0 ? data[0] & 3 : 0;
+  let length = (data.length > 1 ? data[1] : 0) | (data.length > 2 ? data[2] << 8 : 0);
+  const start = Math.min(data.length, 3);
+  length = Math.min(length, data.length - start);
+  const palette = data.subarray(start, start + length);
+  const picture = data.subarray(start + length);
+  const files = { 'd/PIC.ECG': picture };
+  if (placement === 1) files['d/PIC.EPL'] = palette;
+  if (placement === 2) files['d/default.epl'] = palette;
+  if (placement === 3) Object.assign(files, { 'd/PIC.EPL': picture, 'd/default.epl': palette });
+  return files;
+}
+
+function readNative(file) {
+  const bytes = fs.readFileSync(file);
+  const records = new Map();
+  for (let at = 0; at < bytes.length;) {
+    const nameLength = bytes.readUInt32LE(at);
+    const name = bytes.toString('utf8', at + 4, at + 4 + nameLength);
+    at += 4 + nameLength;
+    const record = { status: bytes[at], origin: bytes[at + 1], width: bytes.readUInt16LE(at + 2), height: bytes.readUInt16LE(at + 4) };
+    record.colours = bytes.subarray(at + 6, at + 6 + 1024);
+    at += 6 + 1024;
+    const hasRows = bytes[at++] === 1;
+    if (hasRows) {
+      record.rows = bytes.subarray(at, at + record.width * record.height);
+      at += record.width * record.height;
+    }
+    records.set(name, record);
+  }
+  return records;
+}
+
+test('the wasm decode gives the native decode\'s results on the seed corpus and the crashers', async () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-decode-'));
+  try {
+    execFileSync(path.join(native, 'bin', 'fuzz_seeds'), [path.join(work, 'corpus')], { stdio: 'ignore' });
+    const folders = [
+      ['decode', path.join(work, 'corpus', 'decode')],
+      ['decode', path.join(source, 'fuzz', 'crashers', 'decode')],
+      ['files', path.join(work, 'corpus', 'probe')],
+      ['files', path.join(work, 'corpus', 'palette')],
+      ['files', path.join(source, 'fuzz', 'crashers', 'files')],
+    ];
+    const output = path.join(work, 'native.bin');
+    execFileSync(path.join(native, 'bin', 'web_native_decode'), [output, ...folders.map(([r, f]) => `${r}:${f}`)]);
+    const expected = readNative(output);
+    const core = await loadEcgCore(fs.readFileSync(wasmFile));
+    let compared = 0;
+    const kinds = new Set();
+    for (const [place, [role, folder]] of folders.entries()) {
+      for (const { name, files } of cases(role, folder, place)) {
+        const want = expected.get(name);
+        assert.ok(want, `${name}: no native result`);
+        const index = choice.indexPaths(Object.keys(files));
+        const candidates = choice.paletteCandidates(index, core.paletteNames, 'd/PIC.ECG');
+        const got = core.decode(files['d/PIC.ECG'], candidates.map((c) => files[c]), { maxPixels: largestCompared, output: 'rows' });
+        const origin = !(got.palette >= 0) ? 0 : candidates[got.palette] === 'd/PIC.EPL' ? 1 : 2;
+        assert.strictEqual(got.status === 'not-ecg' ? 1 : 0, want.status, `${name}: status`);
+        kinds.add(`${got.status}/${origin}`);
+        if (want.status !== 0) continue;
+        assert.deepStrictEqual([got.width, got.height, origin], [want.width, want.height, want.origin], `${name}: size and palette`);
+        assert.ok(Buffer.from(got.colours).equals(want.colours), `${name}: colours`);
+        assert.strictEqual(got.rows !== undefined, want.rows !== undefined, `${name}: rows compared on one side only`);
+        if (want.rows) assert.ok(Buffer.from(got.rows).equals(want.rows), `${name}: rows`);
+        compared++;
+      }
+    }
+    assert.strictEqual(compared + [...expected.values()].filter((r) => r.status !== 0).length, expected.size);
+    // The corpus reaches every outcome: not a picture, and pictures coloured
+    // by no palette, the companion and default.epl.
+    for (const kind of ['not-ecg/0', 'decoded/0', 'decoded/1', 'decoded/2', 'too-large/0']) assert.ok(kinds.has(kind), `no case gave ${kind}`);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
