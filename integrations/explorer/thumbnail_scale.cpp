@@ -29,6 +29,8 @@ bool ScaleToThumbnail(const std::uint8_t* indices, std::uint32_t width, std::uin
                       const ColourTable& colours, ThumbnailSize size, std::uint32_t* out) {
     // Sums of blue, green, red per output column of the current output row,
     // in 64 bits: a cell may cover the whole picture.
+    // Larger than the picture, a cell would cover no pixel at all.
+    if (size.width == 0 || size.height == 0 || size.width > width || size.height > height) return false;
     const std::size_t columns = std::size_t{size.width} * 3;
     std::unique_ptr<std::uint64_t[]> sums(new (std::nothrow) std::uint64_t[columns]);
     if (!sums) return false;

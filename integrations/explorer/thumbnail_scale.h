@@ -24,7 +24,7 @@ ThumbnailSize FitThumbnail(std::uint32_t width, std::uint32_t height, std::uint3
 // alpha 255, as a 32-bpp DIB) from `indices` (width x height bytes, top-down)
 // coloured by `colours`. Each output pixel averages, channel by channel and
 // rounded, the block of picture pixels that lands on it. `size` is no
-// larger than the picture (FitThumbnail's). False when there is no memory
-// for the column sums.
+// larger than the picture (FitThumbnail's). False for a size that is
+// larger or empty, and when there is no memory for the column sums.
 bool ScaleToThumbnail(const std::uint8_t* indices, std::uint32_t width, std::uint32_t height,
                       const ColourTable& colours, ThumbnailSize size, std::uint32_t* out);

@@ -34,7 +34,8 @@ public:
         if (got != nullptr) *got = 0;
         if (readSoFar_ + count > failFrom_) return STG_E_READFAULT;
         ULONG n = 0;
-        while (n < count && position_ < bytes_.size()) static_cast<std::uint8_t*>(into)[n++] = bytes_[position_++];
+        auto* to = static_cast<std::uint8_t*>(into);
+        while (n < count && position_ < bytes_.size()) to[n++] = bytes_[static_cast<std::size_t>(position_++)];
         readSoFar_ += n;
         if (got != nullptr) *got = n;
         return n == count ? S_OK : S_FALSE;
