@@ -23,7 +23,7 @@ extern "C" const IID IID_IThumbnailProvider = {
 namespace {
 
 constexpr CLSID kHandler = {0x17e96a44, 0xf417, 0x4da9, {0x9c, 0xb7, 0x51, 0x2a, 0xdf, 0xc4, 0x50, 0x31}};
-constexpr wchar_t kDll[] = sizeof(void*) == 8 ? L"ecgthumb64.dll" : L"ecgthumb32.dll";
+const wchar_t* const kDll = sizeof(void*) == 8 ? L"ecgthumb64.dll" : L"ecgthumb32.dll";
 
 using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 
