@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "eel/probe.h"
 #include "path_text.h"
@@ -51,10 +52,14 @@ private:
         messages_.PassedOverFile(path, why);
     }
 
-    // A second name of a file is taken as well: it has its own output.
+    // A second name of a file is taken as well: it has its own output. The
+    // very same name met again for the same output (named, and found in a
+    // folder named too) is one picture asked for twice.
     void Take(const std::string& path, const std::string& relativeFolder, const FileFacts& facts) {
         list_.identities.insert(facts.identity);
-        list_.pictures.push_back({path, OutputPathFor(path, relativeFolder, options_), facts.size});
+        std::string output = OutputPathFor(path, relativeFolder, options_);
+        if (!taken_.insert(path + '\0' + output).second) return;
+        list_.pictures.push_back({path, std::move(output), facts.size});
     }
 
     // A folder named on the command line: said so when it gave nothing.
@@ -140,6 +145,7 @@ private:
     const FileIdentity* outputFolder_;
     Messages& messages_;
     std::set<FileIdentity> visited_;
+    std::set<std::string> taken_;   // name and output, NUL between
     std::size_t seen_ = 0;          // pictures found in folders, taken before or not
     bool passedSubfolder_ = false;  // one was passed over for want of -r
     InputList list_;
