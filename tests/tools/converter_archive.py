@@ -17,8 +17,9 @@ import signal
 import sys
 
 from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, nothing_at, outputs_complete,
-                              summary, unchanged)
-from converter_run import Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full
+                              progress_interrupted, progress_line, summary, unchanged)
+from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
+                           run_unprivileged)
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
 from report import report
 
@@ -68,6 +69,47 @@ def tree_with_links(root):
         os.symlink(".", root / "tree/sub/deeper" / name)
     os.symlink("../other", root / "tree/outside")    # a folder elsewhere: followed once
     os.symlink("../A.ECG", root / "tree/sub/A-again.ECG")  # a file reached twice
+
+
+def favourites(root, second_name):
+    """A picture in DISK1 that BEST reaches by a second name (a symbolic or
+    a hard link), and a picture no palette colours."""
+    put(root, "fav/DISK1/CAT.ECG", picture(4, 3, seed=30))
+    put(root, "fav/DISK1/CAT.EPL", eel_palette(30))
+    put(root, "fav/DISK1/DOG.ECG", picture(3, 2, seed=31))
+    (root / "fav/BEST").mkdir()
+    second_name(root)
+
+
+def favourites_linked(root):
+    favourites(root, lambda r: os.symlink("../DISK1/CAT.ECG", r / "fav/BEST/cat-link.ECG"))
+
+
+def favourites_hard_linked(root):
+    favourites(root, lambda r: os.link(r / "fav/DISK1/CAT.ECG", r / "fav/BEST/CAT.ECG"))
+
+
+def passed_over_kinds(root):
+    """Beside a picture: what a folder's listing holds that is none."""
+    put(root, "d/GOOD.ECG", picture(3, 3, seed=32))
+    put(root, "d/GOOD.EPL", eel_palette(32))
+    put(root, "d/NOTE.ECG", b"not a picture at all, only text\n")
+    put(root, "d/LOCKED.ECG", picture(2, 2, seed=33))
+    os.chmod(root / "d/LOCKED.ECG", 0)
+    os.symlink("GONE.ECG", root / "d/LOST.ECG")
+    put(root, "d/notes.txt", b"not named .ECG: no count\n")
+
+
+def not_pictures(root):
+    put(root, "d/GOOD.ECG", picture(3, 3, seed=32))
+    put(root, "d/GOOD.EPL", eel_palette(32))
+    for name in ["EMPTY.ECG", "NOTE.ecg", "PAL.ECG"]:
+        put(root, f"d/{name}", eel_palette(34) if name == "PAL.ECG" else b"only text\n" * (name != "EMPTY.ECG"))
+
+
+def palette_linked_to_itself(root):
+    put(root, "ff/DOG.ECG", picture(4, 4, seed=35))
+    os.symlink("DOG.EPL", root / "ff/DOG.EPL")
 
 
 def tree_and_palettes(root):
@@ -201,11 +243,12 @@ def companion_with_a_longer_name(root):
 # --- the table ---------------------------------------------------------------
 
 S = raw(SOLIDUS_FOLDER)
+MIXED_SUMMARY = summary(2, passed=["1 passed over: not an ECG picture"])  # NOTES.ECG
 MIXED_OUT = {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"), "out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}
 
 CASES = [
     Case("a folder: pictures by their tails, palettes in any case, others passed over", mixed_folder,
-         ["-o", "out", "pics"], 0, [summary(2)], MIXED_OUT),
+         ["-o", "out", "pics"], 0, [MIXED_SUMMARY], MIXED_OUT),
     Case("a file named is converted whatever its extension", mixed_folder, ["pics/DOG.PIC"], 0, [],
          {"pics/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}),
     Case("without -r a folder's subfolders are passed over", tree, ["-o", "out", "tree"], 0, [],
@@ -215,9 +258,63 @@ CASES = [
          ["-r", "-o", "new/deeper/out", "tree"], 0, [summary(3)], tree_outputs("new/deeper/out/")),
     Case("-r without -o writes beside each picture", tree, ["--recursive", "tree"], 0, [summary(3)],
          tree_outputs("tree/")),
-    Case("links: each folder once, none followed round, a file reached twice taken once", tree_with_links,
-         ["-r", "-o", "out", "tree"], 0, [summary(4)],
-         dict(tree_outputs("out/"), **{"out/outside/D.png": Out("other/D.ECG", "other/D.EPL")})),
+    Case("-r goes through no link to a folder; a link to a file is a name of its own", tree_with_links,
+         ["-r", "-o", "out", "tree"], 0, [summary(4, passed=["5 passed over: links to folders (-L follows links)"])],
+         dict(tree_outputs("out/"), **{"out/sub/A-again.png": Out("tree/A.ECG", "tree/A.EPL")}), windows=False),
+    Case("-L follows links to folders, each folder once, none followed round", tree_with_links,
+         ["-r", "-L", "-o", "out", "tree"], 0, [summary(5, passed=["4 passed over: folders met before"])],
+         dict(tree_outputs("out/"), **{"out/sub/A-again.png": Out("tree/A.ECG", "tree/A.EPL"),
+                                       "out/outside/D.png": Out("other/D.ECG", "other/D.EPL")}), windows=False),
+    Case("-v names each folder link passed over", tree_with_links, ["-v", "-r", "-o", "out", "tree/sub"], 0,
+         ["ecgconv: tree/sub/deeper/again: passed over: a link to a folder; not followed (-L follows links)",
+          "tree/sub/deeper/here: passed over: a link to a folder", "tree/sub/deeper/still: passed over: a link",
+          "ecgconv: tree/sub/up: passed over: a link to a folder",
+          summary(3, passed=["4 passed over: links to folders (-L follows links)"])],
+         {"out/B.png": Out("tree/sub/B.ECG", "tree/sub/b.epl"), "out/A-again.png": Out("tree/A.ECG", "tree/A.EPL"),
+          "out/deeper/C.png": Out("tree/sub/deeper/C.ECG", "tree/sub/deeper/DEFAULT.EPL")}, windows=False),
+    Case("a picture a link also reaches keeps its own output, coloured by its own name's rules", favourites_linked,
+         ["-r", "-o", "favo", "fav"], 0, ["fav/DISK1/DOG.ECG: no palette found", summary(3, without=1)],
+         {"favo/BEST/cat-link.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL"),
+          "favo/DISK1/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL"),
+          "favo/DISK1/DOG.png": Out("fav/DISK1/DOG.ECG", NO_PALETTE)}, windows=False),
+    Case("a link and its target named: each its own output", favourites_linked,
+         ["-o", "out", "fav/BEST/cat-link.ECG", "fav/DISK1/CAT.ECG"], 0, [summary(2)],
+         {"out/cat-link.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL"),
+          "out/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL")}, windows=False),
+    Case("a second hard link keeps its own output; its own name finds no palette", favourites_hard_linked,
+         ["-r", "-o", "favo", "fav"], 0,
+         ["fav/BEST/CAT.ECG: no palette found", "fav/DISK1/DOG.ECG: no palette found", summary(3, without=2)],
+         {"favo/BEST/CAT.png": Out("fav/BEST/CAT.ECG", NO_PALETTE),
+          "favo/DISK1/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL"),
+          "favo/DISK1/DOG.png": Out("fav/DISK1/DOG.ECG", NO_PALETTE)}),
+    Case("two names of one file bound for one output: the second refused, naming both", favourites_hard_linked,
+         ["-o", "out", "fav/DISK1/CAT.ECG", "fav/BEST/CAT.ECG"], 1,
+         ["ecgconv: out/CAT.png: already written from fav/DISK1/CAT.ECG in this call; not overwritten with "
+          "fav/BEST/CAT.ECG", summary(1, failed=1)], {"out/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL")}),
+    Case("passed over in a folder: each kind counted", passed_over_kinds, ["-o", "out", "d"], 0,
+         [summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
+                             "1 passed over: a dangling link"])],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("... and with -v each named, with why", passed_over_kinds, ["-v", "-o", "out", "d"], 0,
+         ["ecgconv: d/LOCKED.ECG: passed over: cannot open: Permission denied",
+          "ecgconv: d/LOST.ECG: passed over: a dangling link (No such file or directory)",
+          "ecgconv: d/NOTE.ECG: passed over: not an ECG picture",
+          summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
+                             "1 passed over: a dangling link"])],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("files named .ECG that are no pictures: counted, named with --verbose", not_pictures,
+         ["--verbose", "-o", "out", "d"], 0,
+         ["ecgconv: d/EMPTY.ECG: passed over: not an ECG picture", "ecgconv: d/NOTE.ecg: passed over: not an ECG",
+          "ecgconv: d/PAL.ECG: passed over: not an ECG picture", summary(1, passed=["3 passed over: not ECG pictures"])],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}),
+    Case("-q: no passed-over names or counts, even with -v", not_pictures, ["-q", "-v", "-o", "out", "d"], 0, [],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}),
+    Case("a palette that is a link to itself is no palette: --info says so", palette_linked_to_itself,
+         ["--info", "ff"], 0, [], stdout=["ff/DOG.ECG: 4 x 4, no palette found: colours are black"], windows=False),
+    Case("... and the picture converts, with the usual warning", palette_linked_to_itself, ["-o", "out", "ff"], 0,
+         ["ecgconv: ff/DOG.ECG: no palette found: colours are black",
+          summary(1, without=1, passed=["1 passed over: a dangling link"])],
+         {"out/DOG.png": Out("ff/DOG.ECG", NO_PALETTE)}, windows=False),
     Case("the output folder inside the input tree is not read", output_inside, ["-r", "-o", "tree/png", "tree"], 0,
          [summary(3)], tree_outputs("tree/png/")),
     Case("raw names whose second byte is 0x5C: companion and default.epl found", solidus_names,
@@ -251,28 +348,32 @@ CASES = [
     Case("... and when there are only subfolders, that -r goes into them", tree_only_subfolders, ["-o", "out", "top"],
          0, ["ecgconv: top: no ECG picture in it (-r goes into its subfolders)"]),
     Case("the output folder named as the input too: converted into it", mixed_folder, ["-o", "pics", "pics"], 0,
-         [summary(2)], {"pics/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"),
+         [MIXED_SUMMARY], {"pics/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl"),
                         "pics/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")}),
     Case("a folder named like a palette is passed over", folder_named_like_palette, ["-r", "-o", "out", "p"], 0, [],
          {"out/CAT.png": Out("p/CAT.ECG", "p/default.epl")}),
     Case("a FIFO named like default.epl is passed over, never waited on", fifo_default, ["-o", "out", "p"], 0,
-         ["p/CAT.ECG: no palette found: colours are black"], {"out/CAT.png": Out("p/CAT.ECG", NO_PALETTE)},
+         ["p/CAT.ECG: no palette found: colours are black",
+          summary(1, without=1, passed=["1 passed over: not a regular file"])],
+         {"out/CAT.png": Out("p/CAT.ECG", NO_PALETTE)},
          windows=False),
     Case("a FIFO named is refused at once; one in a folder is passed over", fifo_inputs,
          ["-o", "out", "pipe.ECG", "p"], 1, ["ecgconv: pipe.ECG: not a regular file (a FIFO); not read",
-                                             summary(1, failed=1)], {"out/CAT.png": Out("p/CAT.ECG", "p/CAT.EPL")},
+                                             summary(1, failed=1, passed=["1 passed over: not a regular file"])], {"out/CAT.png": Out("p/CAT.ECG", "p/CAT.EPL")},
          windows=False),
     Case("an existing output is left alone and named", existing_output, ["-o", "out", "pics"], 3,
-         ["ecgconv: out/CAT.png: exists; left as it is (--force replaces it)", summary(1, skipped=1)],
+         ["ecgconv: out/CAT.png: exists; left as it is (--force replaces it)",
+          summary(1, skipped=1, passed=["1 passed over: not an ECG picture"])],
          {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
          check=unchanged("out/CAT.png", b"the owner's own file\n")),
     Case("an input failed and an output was left: the failure's status", existing_output,
          ["-o", "out", "pics", "missing.ECG"], 1,
          ["ecgconv: missing.ECG: cannot open: No such file or directory",
-          "ecgconv: out/CAT.png: exists; left as it is (--force replaces it)", summary(1, failed=1, skipped=1)],
+          "ecgconv: out/CAT.png: exists; left as it is (--force replaces it)",
+          summary(1, failed=1, skipped=1, passed=["1 passed over: not an ECG picture"])],
          {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
          check=unchanged("out/CAT.png", b"the owner's own file\n")),
-    Case("--force replaces an existing output", existing_output, ["--force", "-o", "out", "pics"], 0, [summary(2)],
+    Case("--force replaces an existing output", existing_output, ["--force", "-o", "out", "pics"], 0, [MIXED_SUMMARY],
          MIXED_OUT),
     Case("an output never replaces an input of the call", output_named_like_input,
          ["--force", "q/X.ECG", "q/X.png"], 1,
@@ -318,7 +419,7 @@ CASES = [
     Case("getopt forms: bundled, attached, --name=value, any case, --", dash_folder,
          ["-qrfPNG", "--output-dir=out", "--", "-tree"], 0, [], tree_outputs("out/", "-tree")),
     Case("outputs get the mode the umask leaves: 0644 under 022", mixed_folder, ["-o", "out", "pics"], 0,
-         [summary(2)], MIXED_OUT, check=mode_is("out/CAT.png", 0o644), windows=False),
+         [MIXED_SUMMARY], MIXED_OUT, check=mode_is("out/CAT.png", 0o644), windows=False),
     Case("-q: errors only, no warning of any kind", warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3, [],
          {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE), "out/HALF.png": Out("dark/HALF.ECG", NO_PALETTE)},
          check=unchanged("out/SKIP.png", b"the owner's own file\n")),
@@ -331,26 +432,33 @@ CASES = [
          ["ecgconv: pics/NOTES.ECG: not an ECG picture", summary(1, failed=1)],
          {"out/CAT.png": Out("pics/CAT.ECG", "pics/cat.epl")}, native=False),
     Case("stdout on a full disk: the outputs written, exit 4", mixed_folder, ["-o", "out", "pics"], 4,
-         [summary(2), "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
+         [MIXED_SUMMARY, "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
          runner=run_stdout_full),
     Case("stdout a closed pipe: ended by SIGPIPE, no temporary left", mixed_folder, ["-o", "out", "pics"],
-         -signal.SIGPIPE, [summary(2)], MIXED_OUT, runner=run_closed_pipe, windows=False),
+         -signal.SIGPIPE, [MIXED_SUMMARY], MIXED_OUT, runner=run_closed_pipe, windows=False),
     # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
     # (0xC000013A) reaches a POSIX parent as its low byte.
-    Case("SIGINT in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGINT, [], runner=interrupted_by(signal.SIGINT), check=outputs_complete, partial=True,
+    Case("SIGINT in the middle of a batch: the output being written removed, the counts said", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
+         check=outputs_complete, partial=True,
          windows=0xC000013A & 0xFF),
-    Case("SIGTERM in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGTERM, [], runner=interrupted_by(signal.SIGTERM), check=outputs_complete, partial=True,
+    Case("SIGINT on a terminal: the progress line erased, then how many were converted", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, runner=interrupted_by(signal.SIGINT, terminal=True),
+         terminal=progress_interrupted, partial=True, windows=False),
+    Case("SIGTERM in the middle of a batch: the output being written removed, the counts said", many_large,
+         ["-o", "out", "big"], -signal.SIGTERM, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGTERM),
+         check=outputs_complete, partial=True,
          windows=False),
-    Case("SIGHUP in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGHUP, [], runner=interrupted_by(signal.SIGHUP), check=outputs_complete, partial=True,
+    Case("SIGHUP in the middle of a batch: the output being written removed, the counts said", many_large,
+         ["-o", "out", "big"], -signal.SIGHUP, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGHUP),
+         check=outputs_complete, partial=True,
          windows=False),
-    Case("SIGQUIT in the middle of a batch: the output being written removed", many_large, ["-o", "out", "big"],
-         -signal.SIGQUIT, [], runner=interrupted_by(signal.SIGQUIT), check=outputs_complete, partial=True,
+    Case("SIGQUIT in the middle of a batch: the output being written removed, the counts said", many_large,
+         ["-o", "out", "big"], -signal.SIGQUIT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGQUIT),
+         check=outputs_complete, partial=True,
          windows=False),
     Case("progress on a terminal, rewritten on one line", tree, ["-r", "-o", "out", "tree"], 0,
-         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=True, windows=False),
+         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=progress_line, windows=False),
     Case("-q on a terminal: no progress, no summary", tree, ["-q", "-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, windows=False),
 ]

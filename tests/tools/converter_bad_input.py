@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from converter_checks import summary
+from converter_checks import lines_match, summary
 from converter_run import TIMEOUT, Build, files_under, run_plain
 from image_readers import ReadError, read_png
 from report import report
@@ -82,7 +82,8 @@ CASES = [
     ("output name is a folder", setup_folder_output, ["-o", "out", "four/FOUR.ECG", GOOD], 1,
      ["ecgconv: out/FOUR.png: cannot write: Is a directory", summary(1, 1)], {"out/ODD.png": "5 3"}),
     ("same output twice", setup_copy, ["-o", "out", GOOD, "copy/ODD.ECG"], 1,
-     ["ecgconv: out/ODD.png: already written from another input in this call", summary(1, 1)],
+     ["ecgconv: out/ODD.png: already written from odd/ODD.ECG in this call; not overwritten with copy/ODD.ECG",
+      summary(1, 1)],
      {"out/ODD.png": "5 3"}),
     ("output is the input", setup_self, ["odd/SELF.png", GOOD], 1,
      ["ecgconv: odd/SELF.png: is an input of this call; not overwritten", summary(1, 1)], {"odd/ODD.png": "5 3"}),
@@ -148,9 +149,8 @@ def check(base, case):
         if returncode != status:
             problems.append(f"exit status {returncode}, expected {status}")
         lines = stderr.decode(BUILD.encoding, "replace").splitlines()
-        errors = [BUILD.typed(e) for e in errors]
-        if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
-            problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
+        if not lines_match(BUILD, errors, lines):
+            problems.append(f"stderr {lines!r}, expected lines holding {[BUILD.typed(e) for e in errors]!r}")
         appeared = files_under(root) - before
         if appeared != set(written):
             problems.append(f"new files {sorted(appeared)}, expected {sorted(written)}")

@@ -8,6 +8,7 @@ the picture's own bytes and its palette file.
 """
 import os
 import pathlib
+import re
 import stat
 import subprocess
 import tempfile
@@ -78,45 +79,87 @@ def check_output(root, path, want):
     return problems
 
 
-def summary(converted, failed=0, skipped=0, without=0):
-    """The converter's last line after more than one input."""
-    return f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
+class Whole(str):
+    """An expected line that must be the whole line, not only part of it."""
+
+
+def summary(converted, failed=0, skipped=0, without=0, passed=()):
+    """The converter's last line after more than one input, or when files
+    were passed over: `passed` holds "N passed over: REASON" of each kind."""
+    line = f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
+    return Whole(", ".join([line] + list(passed)))
+
+
+def lines_match(build, wanted, lines):
+    """Whether stderr's `lines` are the `wanted` ones, in order: each holds
+    its text, a Whole one is exactly it."""
+    typed = [(build.typed(w), isinstance(w, Whole)) for w in wanted]
+    return len(lines) == len(typed) and all(got == want if whole else want in got
+                                            for (want, whole), got in zip(typed, lines))
 
 
 # --- checks beyond the table's columns ------------------------------------
 
 def unchanged(path, data):
-    def check(root):
+    def check(root, _lines):
         return [] if (root / path).read_bytes() == data else [f"{path} was changed"]
     return check
 
 
 def nothing_at(path):
     """Not even an empty folder was made at `path`."""
-    def check(root):
+    def check(root, _lines):
         return [f"{path} was made"] if os.path.lexists(root / path) else []
     return check
 
 
 def mode_is(path, mode):
-    def check(root):
+    def check(root, _lines):
         found = stat.S_IMODE(os.stat(root / path).st_mode)
         return [] if found == mode else [f"{path} has mode {found:04o}, expected {mode:04o}"]
     return check
 
 
-def outputs_complete(root):
-    """After an interrupt: some outputs written, each complete, no temporary."""
+INTERRUPTED = re.compile(r"ecgconv: interrupted: (\d+) converted, (\d+) not yet$")
+
+
+def interrupted_counts(line, written):
+    """The interrupted line's counts against the `written` outputs of 30."""
+    found = INTERRUPTED.search(line)
+    if not found:
+        return [f"no interrupted line in {line!r}"]
+    converted, not_yet = int(found.group(1)), int(found.group(2))
+    problems = [] if converted + not_yet == 30 else [f"{converted} + {not_yet} is not the 30 pictures"]
+    # One more written than said: the signal came between a move and its count.
+    if written - converted not in (0, 1):
+        problems.append(f"says {converted} converted, {written} written")
+    return problems
+
+
+def outputs_complete(root, lines):
+    """After an interrupt: some outputs written, each complete, no temporary;
+    one line says how many were converted and how many not yet."""
     problems = [f"{p} left behind" for p in temporaries(root)]
     written = sorted((root / "out").glob("*.png"))
     if not written or len(written) == 30:
         problems.append(f"{len(written)} of 30 written: the signal did not come in the middle")
     for path in written:
         problems += check_output(root, path.relative_to(root), Out(f"big/{path.stem}.ECG", f"big/{path.stem}.EPL"))
-    return problems
+    return problems + interrupted_counts(lines[-1] if lines else "", len(written))
 
 
-def progress_line(stderr):
+def progress_interrupted(stderr, root):
+    """Checks what a terminal showed when interrupted: the progress line
+    erased, then the interrupted line, last."""
+    text = stderr.decode("utf-8", "surrogateescape")
+    found = re.search(r"\r(\[\d+/30\] big/P\d\d\.ECG)\r( *)\r(ecgconv: interrupted: [^\r\n]*)\r?\n$", text)
+    if not found:
+        return [f"no progress line erased before an interrupted line at the end: {text[-200:]!r}"]
+    problems = [] if len(found.group(2)) == len(found.group(1)) else [f"the progress line is not erased: {text!r}"]
+    return problems + interrupted_counts(found.group(3), len(list((root / "out").glob("*.png"))))
+
+
+def progress_line(stderr, _root):
     """Checks what a terminal showed: each picture's count and name on one
     rewritten line, erased before the summary."""
     text = stderr.decode("utf-8", "surrogateescape")
@@ -133,11 +176,12 @@ def progress_line(stderr):
 
 class Case:
     """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
-    signals, pseudo-terminals, modes), or the status Windows gives instead;
-    `native`: whether it exists natively."""
+    signals, pseudo-terminals, modes, symbolic links), or the status Windows
+    gives instead; `native`: whether it exists natively; `terminal`: the
+    check of what stderr's terminal showed, instead of its lines."""
 
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
-                 check=None, partial=False, terminal=False, windows=True, windows_stdout=None, native=True):
+                 check=None, partial=False, terminal=None, windows=True, windows_stdout=None, native=True):
         self.name, self.setup, self.args, self.status = name, setup, args, status
         self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
         self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
@@ -165,13 +209,11 @@ def check(case, build):
             return [f"{case.name}: still running after {TIMEOUT} s"]
         if status != case.status_on(build):
             problems.append(f"exit status {status}, expected {case.status_on(build)}")
+        lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
         if case.terminal:
-            problems += progress_line(stderr)
-        else:
-            lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
-            errors = [build.typed(e) for e in case.errors]
-            if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
-                problems.append(f"stderr {lines!r}, expected lines holding {errors!r}")
+            problems += case.terminal(stderr, root)
+        elif not lines_match(build, case.errors, lines):
+            problems.append(f"stderr {lines!r}, expected lines holding {[build.typed(e) for e in case.errors]!r}")
         text = stdout.decode(build.encoding, "surrogateescape")
         problems += [f"stdout {text!r} lacks {build.typed(want)!r}" for want in case.stdout_on(build)
                      if build.typed(want) not in text]
@@ -184,5 +226,5 @@ def check(case, build):
             elif want is not None:
                 problems.append(f"{path} missing")
         if case.check:
-            problems += case.check(root)
+            problems += case.check(root, lines)
     return [f"{case.name}: {p}" for p in problems]

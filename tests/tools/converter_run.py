@@ -1,6 +1,7 @@
 """The converter under test and the ways a test runs it: with its output
 captured, with stdout a full disk or a closed pipe, interrupted by a signal
-while it writes, with stderr on a pseudo-terminal. Every run is bounded in
+while it writes, with stderr on a pseudo-terminal, without the privilege
+to read what its mode forbids. Every run is bounded in
 time and nothing it starts outlives it.
 
 Natively the converter is run as it is; with WINE_RUN and PREFIX it is the
@@ -13,6 +14,7 @@ import resource
 import select
 import signal
 import subprocess
+import threading
 import time
 
 TIMEOUT = 60  # a FIFO waited on, or a link followed round, shows as a hang
@@ -59,6 +61,15 @@ def run_plain(command, root):
     return result.returncode, result.stdout, result.stderr
 
 
+def run_unprivileged(command, root):
+    """As a user whose files' modes hold: root's capabilities dropped (they
+    read any file whatever its mode), so that a file of mode 000 is
+    unreadable."""
+    if os.geteuid() == 0:
+        command = ["setpriv", "--bounding-set=-all", "--inh-caps=-all"] + command
+    return run_plain(command, root)
+
+
 def run_stdout_full(command, root):
     with open("/dev/full", "wb") as full:
         result = subprocess.run(command, cwd=root, stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT,
@@ -102,37 +113,9 @@ def temporaries(root):
     return [p for p in files_under(root) if p.endswith(".part")]
 
 
-def interrupted_by(number):
-    """A runner that sends signal `number` once an output is written and the
-    next one is being written into its temporary in `out`."""
-    def run(command, root):
-        process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   preexec_fn=as_a_user_starts_it)
-        deadline = time.monotonic() + TIMEOUT
-        while process.poll() is None:
-            written = files_under(root / "out") if (root / "out").is_dir() else set()
-            if any(p.endswith(".png") for p in written) and any(p.endswith(".part") for p in written):
-                break
-            if time.monotonic() > deadline:
-                end(process)
-                return f"no temporary seen within {TIMEOUT} s", b"", b""
-            time.sleep(0.001)
-        if process.poll() is not None:
-            return "ended before a temporary was seen", b"", b""
-        time.sleep(0.01)  # well into writing it
-        process.send_signal(number)
-        stdout, stderr = communicate(process)
-        return process.returncode, stdout, stderr
-    return run
-
-
-def run_on_terminal(command, root):
-    """stderr on a pseudo-terminal, as on a user's screen."""
-    master, slave = pty.openpty()
-    process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=slave,
-                               preexec_fn=as_a_user_starts_it)
-    os.close(slave)
-    seen = b""
+def read_terminal(master, into):
+    """Everything written to the pseudo-terminal `master` until its last
+    writer is gone, appended to `into`."""
     while True:
         ready, _, _ = select.select([master], [], [], TIMEOUT)
         try:
@@ -142,8 +125,63 @@ def run_on_terminal(command, root):
                 raise
             chunk = b""
         if not chunk:
+            return
+        into.append(chunk)
+
+
+def interrupted_by(number, terminal=False):
+    """A runner that sends signal `number` once an output is written and the
+    next one is being written into its temporary in `out`; with `terminal`,
+    stderr is a pseudo-terminal."""
+    def run(command, root):
+        master, slave = pty.openpty() if terminal else (None, None)
+        process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE,
+                                   stderr=slave if terminal else subprocess.PIPE, preexec_fn=as_a_user_starts_it)
+        shown = []
+        if terminal:
+            os.close(slave)
+            reader = threading.Thread(target=read_terminal, args=(master, shown))
+            reader.start()
+        try:
+            status = signal_in_the_middle(process, number, root)
+        finally:
+            if terminal:
+                reader.join()
+                os.close(master)
+        if isinstance(status, str):
+            return status, b"", b""
+        stdout, stderr = status
+        return process.returncode, stdout, b"".join(shown) if terminal else stderr
+    return run
+
+
+def signal_in_the_middle(process, number, root):
+    """(stdout, stderr) of `process` after the signal, or what went wrong."""
+    deadline = time.monotonic() + TIMEOUT
+    while process.poll() is None:
+        written = files_under(root / "out") if (root / "out").is_dir() else set()
+        if any(p.endswith(".png") for p in written) and any(p.endswith(".part") for p in written):
             break
-        seen += chunk
+        if time.monotonic() > deadline:
+            end(process)
+            return f"no temporary seen within {TIMEOUT} s"
+        time.sleep(0.001)
+    if process.poll() is not None:
+        process.communicate()
+        return "ended before a temporary was seen"
+    time.sleep(0.01)  # well into writing it
+    process.send_signal(number)
+    return communicate(process)
+
+
+def run_on_terminal(command, root):
+    """stderr on a pseudo-terminal, as on a user's screen."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=slave,
+                               preexec_fn=as_a_user_starts_it)
+    os.close(slave)
+    seen = []
+    read_terminal(master, seen)
     os.close(master)
     stdout, _ = communicate(process)
-    return process.returncode, stdout, seen
+    return process.returncode, stdout, b"".join(seen)

@@ -31,9 +31,11 @@ struct FileFacts {
     const char* otherKind = "";   // Other: "a FIFO", "a device", ...
     FileIdentity identity;        // all but Missing
     std::uint64_t size = 0;       // Regular: bytes
+    bool link = false;            // the name itself is a symbolic link (POSIX)
 };
 
-// What `name` stands for now, following symbolic links.
+// What `name` stands for now, following symbolic links; a link that leads
+// nowhere (dangling, or round in a loop) is Missing with `link` set.
 FileFacts ExamineFile(const std::string& name);
 
 // Fills `names` with the entries of `folder` but "." and "..", in no

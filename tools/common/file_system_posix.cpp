@@ -1,4 +1,4 @@
-// The file system seam on POSIX: stat for what a name is, readdir for a
+// The file system seam on POSIX: lstat and stat for what a name is, readdir for a
 // folder's names, mkdir for folders.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,7 +23,12 @@ const char* OtherKind(mode_t mode) {
 FileFacts ExamineFile(const std::string& name) {
     FileFacts facts;
     struct stat status {};
-    if (stat(name.c_str(), &status) != 0) {
+    if (lstat(name.c_str(), &status) != 0) {
+        facts.error = errno;
+        return facts;
+    }
+    facts.link = S_ISLNK(status.st_mode);
+    if (facts.link && stat(name.c_str(), &status) != 0) {
         facts.error = errno;
         return facts;
     }

@@ -1,6 +1,7 @@
 // What happens when the user interrupts a tool that writes files (Ctrl-C,
 // SIGTERM, a hang-up, a closed pipe): the output being written is removed,
-// then the program ends as the platform ends a program so interrupted (on
+// the tool's last word (WriteOnInterrupt) is written to stderr, then the
+// program ends as the platform ends a program so interrupted (on
 // POSIX, killed by that signal, so a shell sees 128 + its number). One
 // definition per build.
 #pragma once
@@ -13,6 +14,13 @@ void WatchInterrupts();
 // name is copied; it may name a file not created yet. A name is registered
 // and its file created inside one InterruptsDeferred (below).
 void RemoveOnInterrupt(const char* name);
+
+// From now on an interrupt writes `text` to stderr, as it is, before the
+// program ends (nullptr: nothing). The text is copied; one longer than 1000
+// bytes is cut there. The text that an interrupt writes is always one
+// given whole, never one half replaced. Not called inside an
+// InterruptsDeferred.
+void WriteOnInterrupt(const char* text);
 
 // While one lives, an interrupt that arrives waits for its end, so that
 // registering a name and creating the file under it are one step to the

@@ -1,11 +1,13 @@
 // Interrupts on POSIX: a handler for SIGINT, SIGTERM, SIGHUP, SIGQUIT and
-// SIGPIPE that unlinks the registered file, restores the default action and
-// raises the signal again. It calls only async-signal-safe functions and
-// reads the name from a fixed buffer that is never in a half-written state
-// while armed.
+// SIGPIPE that unlinks the registered file, writes the registered note,
+// restores the default action and raises the signal again. It calls only
+// async-signal-safe functions and reads the name from a fixed buffer that
+// is never in a half-written state while armed; the note is kept in two
+// buffers, a new one written into the one the handler does not read.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -21,8 +23,27 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 char g_name[8192];
 volatile std::sig_atomic_t g_armed = 0;
 
+constexpr std::size_t kNoteRoom = 1000;
+char g_notes[2][kNoteRoom + 1];
+std::size_t g_noteLengths[2];
+volatile std::sig_atomic_t g_note = -1;  // the buffer to write, or -1: none
+
+void WriteNote() {
+    const int note = g_note;
+    if (note < 0) return;
+    const char* text = g_notes[note];
+    std::size_t left = g_noteLengths[note];
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0) return;
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
 void OnInterrupt(int signal) {
     if (g_armed) unlink(g_name);
+    WriteNote();
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -60,6 +81,19 @@ void RemoveOnInterrupt(const char* name) {
     std::memcpy(g_name, name, length + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_armed = 1;
+}
+
+void WriteOnInterrupt(const char* text) {
+    if (text == nullptr) {
+        g_note = -1;
+        return;
+    }
+    const int spare = g_note == 0 ? 1 : 0;
+    const std::size_t length = std::min(std::strlen(text), kNoteRoom);
+    std::memcpy(g_notes[spare], text, length);
+    g_noteLengths[spare] = length;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_note = spare;
 }
 
 InterruptsDeferred::InterruptsDeferred() = default;

@@ -3,7 +3,8 @@
 // while the program's thread goes on, so the two share one lock: the
 // program holds it while it registers a name and creates that file, and
 // the handler takes it and never lets it go, so no new temporary can
-// appear once the registered one is removed. The process then ends at once
+// appear once the registered one is removed. The note to write is changed
+// under the same lock, so the handler writes one whole. The process then ends at once
 // with STATUS_CONTROL_C_EXIT, as the system's own handling would end it,
 // but without running the runtime's cleanup: that would wait for the lock
 // of a stream the program's thread may be writing. A program started
@@ -11,6 +12,7 @@
 // handler does not turn it on again.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "interrupt.h"
@@ -24,12 +26,26 @@ char g_name[4096];
 volatile LONG g_armed = 0;
 SRWLOCK g_creating = SRWLOCK_INIT;
 
+constexpr std::size_t kNoteRoom = 1000;
+char g_note[kNoteRoom + 1];
+DWORD g_noteLength = 0;
+
+// Straight to the handle: the program's thread may hold the stream's lock.
+void WriteNote() {
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (g_noteLength != 0 && errors != nullptr && errors != INVALID_HANDLE_VALUE) {
+        WriteFile(errors, g_note, g_noteLength, &written, nullptr);
+    }
+}
+
 BOOL WINAPI OnControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     // A second event waits here until the first has ended the process.
     AcquireSRWLockExclusive(&g_creating);
     // Still open by the program, it goes when the process ends.
     if (InterlockedCompareExchange(&g_armed, 0, 0) != 0) DeleteFileA(g_name);
+    WriteNote();
     TerminateProcess(GetCurrentProcess(), kControlCExit);
     return TRUE;
 }
@@ -48,6 +64,14 @@ void RemoveOnInterrupt(const char* name) {
     // Copied only while disarmed; the exchanges are full barriers.
     std::memcpy(g_name, name, length + 1);
     InterlockedExchange(&g_armed, 1);
+}
+
+void WriteOnInterrupt(const char* text) {
+    const std::size_t length = text == nullptr ? 0 : std::min(std::strlen(text), kNoteRoom);
+    AcquireSRWLockExclusive(&g_creating);
+    if (length != 0) std::memcpy(g_note, text, length);
+    g_noteLength = static_cast<DWORD>(length);
+    ReleaseSRWLockExclusive(&g_creating);
 }
 
 InterruptsDeferred::InterruptsDeferred() {

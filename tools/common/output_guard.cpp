@@ -13,9 +13,9 @@ void OutputGuard::ProtectInput(const FileIdentity& identity, const std::string& 
     inputs_.emplace(identity, who);  // the first name given says who it is
 }
 
-void OutputGuard::RecordWritten(const std::string& target) {
+void OutputGuard::RecordWritten(const std::string& target, const std::string& from) {
     const FileFacts facts = ExamineFile(target);
-    if (facts.kind != FileKind::Missing) written_.insert(facts.identity);
+    if (facts.kind != FileKind::Missing) written_.emplace(facts.identity, from);
 }
 
 Claim OutputGuard::ClaimOutput(const std::string& target, std::string& problem) const {
@@ -26,8 +26,10 @@ Claim OutputGuard::ClaimOutput(const std::string& target, std::string& problem) 
         problem = "is " + input->second + "; not overwritten";
         return Claim::Refused;
     }
-    if (written_.count(facts.identity) != 0) {
-        problem = "already written from another input in this call; not overwritten";
+    const auto written = written_.find(facts.identity);
+    if (written != written_.end()) {
+        const std::string from = written->second.empty() ? "another input" : written->second;
+        problem = "already written from " + from + " in this call; not overwritten";
         return Claim::Refused;
     }
     if (facts.kind == FileKind::Folder) {

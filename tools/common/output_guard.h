@@ -8,7 +8,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "file_system.h"
@@ -29,15 +28,17 @@ public:
     // protects nothing.
     void ProtectInput(const std::string& path, const std::string& who);
     void ProtectInput(const FileIdentity& identity, const std::string& who);
-    // After `target` was written: from now on it is refused.
-    void RecordWritten(const std::string& target);
+    // After `target` was written (from the input `from`, when given): from
+    // now on it is refused, naming `from`.
+    void RecordWritten(const std::string& target, const std::string& from = std::string());
 
     // Whether `target` may be written; for Refused, `problem` says why
-    // ("is an input of this call; not overwritten").
+    // ("is an input of this call; not overwritten", "already written from
+    // A.ECG in this call; not overwritten").
     Claim ClaimOutput(const std::string& target, std::string& problem) const;
 
 private:
     bool replaceExisting_;
     std::map<FileIdentity, std::string> inputs_;  // and who each is
-    std::set<FileIdentity> written_;
+    std::map<FileIdentity, std::string> written_;  // and from which input
 };

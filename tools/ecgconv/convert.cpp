@@ -115,7 +115,7 @@ bool Convert(const Input& input, ConversionRun& run) {
     std::string problem;
     const Claim claim = run.guard.ClaimOutput(input.output, problem);
     if (claim == Claim::Refused) {
-        run.messages.Error(input.output, problem);
+        run.messages.Error(input.output, problem + " with " + input.path);
         return false;
     }
     if (claim == Claim::Skip) {
@@ -133,7 +133,7 @@ bool Convert(const Input& input, ConversionRun& run) {
         case CommitResult::Failed:
             return false;
     }
-    run.guard.RecordWritten(input.output);
+    run.guard.RecordWritten(input.output, input.path);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
     run.messages.Result(input.path + " -> " + input.output);

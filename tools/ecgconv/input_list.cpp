@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "eel/probe.h"
 #include "path_text.h"
+#include "platform/ascii_case.h"
 #include "system_text.h"
 
 namespace {
+
+bool NamedEcg(const std::string& name) {
+    return name.size() >= 4 && SameNameIgnoringAsciiCase(name.c_str() + name.size() - 4, ".ECG");
+}
 
 class Collector {
 public:
@@ -41,14 +47,27 @@ private:
         ++list_.refused;
     }
 
+    void PassOver(const std::string& path, PassedOver kind, const std::string& why) {
+        ++list_.passedOver[static_cast<std::size_t>(kind)];
+        messages_.PassedOverFile(path, why);
+    }
+
+    // A second name of a file is taken as well: it has its own output. The
+    // very same name met again for the same output (named, and found in a
+    // folder named too) is one picture asked for twice.
     void Take(const std::string& path, const std::string& relativeFolder, const FileFacts& facts) {
-        if (!list_.identities.insert(facts.identity).second) return;  // reached before
-        list_.pictures.push_back({path, OutputPathFor(path, relativeFolder, options_), facts.size});
+        list_.identities.insert(facts.identity);
+        std::string output = OutputPathFor(path, relativeFolder, options_);
+        if (!taken_.insert(path + '\0' + output).second) return;
+        list_.pictures.push_back({path, std::move(output), facts.size});
     }
 
     // A folder named on the command line: said so when it gave nothing.
     void VisitNamed(const std::string& folder, const FileIdentity& identity) {
-        if (visited_.count(identity) != 0) return;
+        if (visited_.count(identity) != 0) {
+            PassOver(folder, PassedOver::FolderAgain, "a folder met before; not gone into again");
+            return;
+        }
         const std::size_t before = seen_ + list_.refused;
         passedSubfolder_ = false;
         Visit(folder, "", identity);
@@ -73,23 +92,52 @@ private:
     // An entry of a folder: a picture, a subfolder, or something passed over.
     void Found(const std::string& path, const std::string& relativeFolder, const std::string& name) {
         const FileFacts facts = ExamineFile(path);
-        if (facts.kind == FileKind::Folder) {
-            // The output folder may lie inside the tree; it is never read.
-            const bool isOutput = outputFolder_ != nullptr && facts.identity == *outputFolder_;
-            if (options_.recursive && !isOutput) Visit(path, JoinPath(relativeFolder, name), facts.identity);
-            passedSubfolder_ = passedSubfolder_ || !options_.recursive;
-        } else if (facts.kind == FileKind::Regular) {
-            const TailReading tail = ReadEelTail(path.c_str());
-            if (tail.kind == ProbeImage) {
-                ++seen_;
-                Take(path, relativeFolder, facts);
-            } else if (tail.kind == ProbeUnreadable) {
-                Refuse(path, "cannot open: " + SystemReason(tail.openError));
-            }
-        } else if (facts.kind == FileKind::Missing && facts.error != ENOENT) {
-            // Gone since it was listed is no loss; a name listed that the
-            // system cannot take (too long for Windows' calls) is.
-            Refuse(path, "cannot open: " + SystemReason(facts.error));
+        switch (facts.kind) {
+            case FileKind::Folder:
+                FoundFolder(path, JoinPath(relativeFolder, name), facts);
+                break;
+            case FileKind::Regular:
+                FoundFile(path, relativeFolder, name, facts);
+                break;
+            case FileKind::Other:
+                PassOver(path, PassedOver::NotRegular, std::string("not a regular file (") + facts.otherKind + ")");
+                break;
+            case FileKind::Missing:
+                if (facts.link) {
+                    PassOver(path, PassedOver::DanglingLink, "a dangling link (" + SystemReason(facts.error) + ")");
+                } else if (facts.error != ENOENT) {
+                    // Gone since it was listed is no loss; a name listed that
+                    // the system cannot take (too long for Windows' calls) is.
+                    Refuse(path, "cannot open: " + SystemReason(facts.error));
+                }
+                break;
+        }
+    }
+
+    void FoundFolder(const std::string& path, const std::string& relativeFolder, const FileFacts& facts) {
+        // The output folder may lie inside the tree; it is never read.
+        if (outputFolder_ != nullptr && facts.identity == *outputFolder_) return;
+        if (!options_.recursive) {
+            passedSubfolder_ = true;
+        } else if (facts.link && !options_.follow) {
+            PassOver(path, PassedOver::FolderLink, "a link to a folder; not followed (-L follows links)");
+        } else if (visited_.count(facts.identity) != 0) {
+            PassOver(path, PassedOver::FolderAgain, "a folder met before; not gone into again");
+        } else {
+            Visit(path, relativeFolder, facts.identity);
+        }
+    }
+
+    void FoundFile(const std::string& path, const std::string& relativeFolder, const std::string& name,
+                   const FileFacts& facts) {
+        const TailReading tail = ReadEelTail(path.c_str());
+        if (tail.kind == ProbeImage) {
+            ++seen_;
+            Take(path, relativeFolder, facts);
+        } else if (tail.kind == ProbeUnreadable) {
+            PassOver(path, PassedOver::Unreadable, "cannot open: " + SystemReason(tail.openError));
+        } else if (NamedEcg(name)) {
+            PassOver(path, PassedOver::NotPicture, "not an ECG picture");
         }
     }
 
@@ -97,6 +145,7 @@ private:
     const FileIdentity* outputFolder_;
     Messages& messages_;
     std::set<FileIdentity> visited_;
+    std::set<std::string> taken_;   // name and output, NUL between
     std::size_t seen_ = 0;          // pictures found in folders, taken before or not
     bool passedSubfolder_ = false;  // one was passed over for want of -r
     InputList list_;

@@ -1,12 +1,15 @@
 // The pictures one call converts, all collected before the first is
 // written, with where each goes. Files named on the command line are taken
 // whatever their names; a folder gives every regular file whose tail says
-// ECG, and with `recursive` its subfolders' too. Each folder is visited
-// once (a link leading back up the tree is not followed round), the output
-// folder is never read as input when met inside a tree, and a file reached
-// twice is taken once. A folder named that gives no picture is said so.
-// Files that are not regular (a FIFO, a device) are refused when named and
-// passed over in folders, without ever being opened.
+// ECG, and with `recursive` its subfolders' too, not through links to
+// folders unless `follow`. Every name is taken, however many name one file
+// (hard links, links to files): each gets its own output. Each folder is
+// visited once, which ends loops; the output folder is never read as input
+// when met inside a tree. A folder named that gives no picture is said so.
+// Files that are not regular (a FIFO, a device) are refused when named;
+// in folders they, dangling links, unreadable files and files named .ECG
+// that are no pictures are passed over, counted by kind and named to
+// Messages::PassedOverFile, never opened beyond their tails.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,7 @@ struct InputList {
     std::vector<Input> pictures;
     std::set<FileIdentity> identities;  // every file of the call read as input
     std::size_t refused = 0;            // named inputs that could not be taken, each reported
+    std::size_t passedOver[kPassedOverKinds] = {};  // entries of folders, by PassedOver
 };
 
 // Where a picture found at `path` is written: `relativeFolder` is the

@@ -50,14 +50,21 @@ int ConvertAll(const Options& options, Messages& messages) {
     if (!options.palettePath.empty()) guard.ProtectInput(options.palettePath, "an input of this call");
 
     ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages};
+    bool anyPassedOver = false;
+    for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
+        run.tally.passedOver[kind] = inputs.passedOver[kind];
+        anyPassedOver = anyPassedOver || inputs.passedOver[kind] != 0;
+    }
     const std::size_t total = inputs.refused + inputs.pictures.size();
     for (std::size_t i = 0; i < inputs.pictures.size(); ++i) {
+        messages.SayOnInterrupt(run.tally.converted, inputs.pictures.size() - i);
         if (total > 1) messages.Progress(inputs.refused + i + 1, total, inputs.pictures[i].path);
         ConvertPicture(inputs.pictures[i], run);
     }
+    messages.QuietOnInterrupt();
     messages.EndProgress();
     run.tally.failed += inputs.refused;
-    if (total > 1 && !options.infoOnly) messages.Summary(run.tally);
+    if ((total > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
     if (run.tally.failed > 0) return kSomeFailed;
     return run.tally.skipped > 0 ? kSomeSkipped : kAllConverted;
 }
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
     WatchInterrupts();
     Options options;
     const std::string error = ParseOptions(argc, argv, options);
-    Messages messages(options.quiet, ErrorTerminalColumns());
+    Messages messages(options.quiet, ErrorTerminalColumns(), options.verbose);
     const int status = Run(messages, options, error);
     const bool allWritten = messages.AllWritten();
     return !allWritten && (status == kAllConverted || status == kSomeSkipped) ? kMessagesLost : status;

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "console.h"
+#include "interrupt.h"
 #include "system_text.h"
 
 namespace {
@@ -13,6 +14,18 @@ std::string Fitted(const std::string& name, std::size_t room) {
     std::size_t start = name.size() - (room - 3);
     while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0u) == 0x80u) ++start;
     return "..." + name.substr(start);
+}
+
+// "1 passed over: a dangling link", "3 passed over: not ECG pictures".
+std::string PassedOverWords(PassedOver kind, std::size_t count) {
+    static const char* const kOne[kPassedOverKinds] = {
+        "not an ECG picture", "unreadable", "a dangling link", "not a regular file",
+        "a link to a folder (-L follows links)", "a folder met before"};
+    static const char* const kMany[kPassedOverKinds] = {
+        "not ECG pictures", "unreadable", "dangling links", "not regular files",
+        "links to folders (-L follows links)", "folders met before"};
+    const std::size_t index = static_cast<std::size_t>(kind);
+    return std::to_string(count) + " passed over: " + (count == 1 ? kOne : kMany)[index];
 }
 
 }  // namespace
@@ -38,6 +51,10 @@ void Messages::Warning(const std::string& file, const std::string& problem) {
     if (!quiet_) Error(file, problem);
 }
 
+void Messages::PassedOverFile(const std::string& file, const std::string& why) {
+    if (verbose_) Error(file, "passed over: " + why);
+}
+
 void Messages::Result(const std::string& line) {
     if (!quiet_) Line(Stream::Output, line);
 }
@@ -52,21 +69,49 @@ void Messages::Progress(std::size_t number, std::size_t total, const std::string
     const std::string line = count + Fitted(name, room);
     EndProgress();
     FlushText(Stream::Output);  // results written so far come before it
-    if (WriteText(Stream::Errors, "\r" + line) != 0) failed_ = true;
     shown_ = line.size();
+    UpdateInterruptNote();  // before the line shows: an interrupt erases it
+    if (WriteText(Stream::Errors, "\r" + line) != 0) failed_ = true;
 }
 
 void Messages::EndProgress() {
     if (shown_ == 0) return;
     if (WriteText(Stream::Errors, "\r" + std::string(shown_, ' ') + "\r") != 0) failed_ = true;
     shown_ = 0;
+    UpdateInterruptNote();
+}
+
+void Messages::SayOnInterrupt(std::size_t converted, std::size_t notYet) {
+    noteArmed_ = true;
+    converted_ = converted;
+    notYet_ = notYet;
+    UpdateInterruptNote();
+}
+
+void Messages::QuietOnInterrupt() {
+    noteArmed_ = false;
+    UpdateInterruptNote();
+}
+
+void Messages::UpdateInterruptNote() {
+    if (!noteArmed_) {
+        WriteOnInterrupt(nullptr);
+        return;
+    }
+    const std::string erase = shown_ == 0 ? "" : "\r" + std::string(shown_, ' ') + "\r";
+    WriteOnInterrupt((erase + "ecgconv: interrupted: " + std::to_string(converted_) + " converted, " +
+                      std::to_string(notYet_) + " not yet\n").c_str());
 }
 
 void Messages::Summary(const Tally& tally) {
     if (quiet_) return;
-    Line(Stream::Errors, "ecgconv: " + std::to_string(tally.converted) + " converted, " + std::to_string(tally.failed) +
-                     " failed, " + std::to_string(tally.skipped) + " skipped, " +
-                     std::to_string(tally.withoutPalette) + " without a palette");
+    std::string line = "ecgconv: " + std::to_string(tally.converted) + " converted, " +
+                       std::to_string(tally.failed) + " failed, " + std::to_string(tally.skipped) + " skipped, " +
+                       std::to_string(tally.withoutPalette) + " without a palette";
+    for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
+        if (tally.passedOver[kind] != 0) line += ", " + PassedOverWords(PassedOver(kind), tally.passedOver[kind]);
+    }
+    Line(Stream::Errors, line);
 }
 
 bool Messages::AllWritten() {

@@ -1,8 +1,11 @@
 // Everything the converter tells its user, in one place: errors and
 // warnings on stderr, one line each naming the file ("ecgconv: FILE:
 // problem"); results on stdout; the progress line, shown only on a
-// terminal and erased before any other line is written; and the summary.
-// With quiet only errors are written. Whether every write reached its
+// terminal and erased before any other line is written; the summary; and
+// the line an interrupt leaves ("interrupted: N converted, M not yet",
+// written by the interrupt handling itself, the progress line erased
+// first). With quiet only errors and that line are written; with verbose
+// each file passed over is named too. Whether every write reached its
 // stream is kept for the exit status.
 #pragma once
 
@@ -11,22 +14,38 @@
 
 #include "console.h"
 
+// Why an entry of a folder was not taken as a picture; each kind is
+// counted in the summary.
+enum class PassedOver {
+    NotPicture,    // named .ECG, but its tail is not a picture's
+    Unreadable,    // cannot be opened to read its tail
+    DanglingLink,  // a link that leads to nothing (or round in a loop)
+    NotRegular,    // a FIFO, a device, a socket: never opened
+    FolderLink,    // a link to a folder, followed only with -L
+    FolderAgain,   // a folder visited before in this call
+};
+constexpr std::size_t kPassedOverKinds = 6;
+
 struct Tally {
     std::size_t converted = 0;
     std::size_t failed = 0;
     std::size_t skipped = 0;         // outputs that existed, left as they were
     std::size_t withoutPalette = 0;  // converted with no palette's colours
+    std::size_t passedOver[kPassedOverKinds] = {};  // by PassedOver
 };
 
 class Messages {
 public:
     // `progressColumns`: the terminal's width, or 0 for no progress line.
-    Messages(bool quiet, unsigned progressColumns) : quiet_(quiet), columns_(quiet ? 0 : progressColumns) {}
+    Messages(bool quiet, unsigned progressColumns, bool verbose = false)
+        : quiet_(quiet), verbose_(verbose && !quiet), columns_(quiet ? 0 : progressColumns) {}
 
     void Error(const std::string& file, const std::string& problem);
     void Error(const std::string& problem);  // about the whole call
     // Also for outputs left as they were: shown unless quiet.
     void Warning(const std::string& file, const std::string& problem);
+    // A file passed over, with why, when verbose ("FILE: passed over: why").
+    void PassedOverFile(const std::string& file, const std::string& why);
     // A converted file ("IN -> OUT"), unless quiet.
     void Result(const std::string& line);
     // What --info, --help or --version was asked for: always.
@@ -37,16 +56,25 @@ public:
     void EndProgress();
     // One line after a batch, unless quiet.
     void Summary(const Tally& tally);
+    // What an interrupt from now on says: `converted` so far and `notYet`
+    // still to do, the one being written among them.
+    void SayOnInterrupt(std::size_t converted, std::size_t notYet);
+    // From now on an interrupt says nothing.
+    void QuietOnInterrupt();
 
     // Whether every message reached its stream, stdout flushed now.
     bool AllWritten();
 
 private:
     void Line(Stream stream, const std::string& text);
+    void UpdateInterruptNote();
 
     bool quiet_;
+    bool verbose_;
     unsigned columns_;
     std::size_t shown_ = 0;  // characters on the progress line now
     int stdoutError_ = 0;  // the first write to stdout that failed
     bool failed_ = false;  // a write to stderr failed
+    bool noteArmed_ = false;  // an interrupt is to be said
+    std::size_t converted_ = 0, notYet_ = 0;  // ... with these counts
 };

@@ -14,7 +14,10 @@ const char kUsage[] =
     "                          each input; with -r the folders' trees are mirrored\n"
     "  -O, --output FILE       write the one input to FILE (format from its .bmp or\n"
     "                          .png ending unless -f is given)\n"
-    "  -r, --recursive         go into the subfolders of each FOLDER\n"
+    "  -r, --recursive         go into the subfolders of each FOLDER (not through\n"
+    "                          links to folders)\n"
+    "  -L, --follow            with -r, go through links to folders too (each\n"
+    "                          folder still once)\n"
     "  -f, --format png|bmp    output format (default png), any case\n"
     "  -p, --palette FILE      colour every picture from FILE (an EPL palette or a raw\n"
     "                          512-byte dump of X680x0 colour words) instead\n"
@@ -29,22 +32,27 @@ const char kUsage[] =
     "                          colours it; write nothing\n"
     "  -q, --quiet             print errors only: no progress, results, warnings or\n"
     "                          summary\n"
+    "  -v, --verbose           name each file of a folder passed over, and why (the\n"
+    "                          summary counts them)\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "Exit status: 0 all converted; 1 some input failed (the others are still\n"
     "converted); 2 bad command line, unusable --palette or output folder; 3 nothing\n"
     "failed but some outputs already existed and were left as they were; 4 a\n"
     "message could not be written (stdout or stderr failed). Interrupted by a\n"
-    "signal, it removes the output being written and dies of that signal.\n";
+    "signal, it removes the output being written, says how many were converted\n"
+    "and how many not yet, and dies of that signal.\n";
 
 namespace {
 
-enum OptionId { kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kInfo, kQuiet };
+enum OptionId { kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kInfo, kQuiet,
+                kFollow, kVerbose };
 
 const OptionSpec kOptions[] = {
     {kOutputDir, 'o', "output-dir", true},
     {kOutput, 'O', "output", true},
     {kRecursive, 'r', "recursive", false},
+    {kFollow, 'L', "follow", false},
     {kFormat, 'f', "format", true},
     {kPalette, 'p', "palette", true},
     {kGrey, 'g', "grey-if-no-palette", false},
@@ -53,6 +61,7 @@ const OptionSpec kOptions[] = {
     {kForce, '\0', "force", false},
     {kInfo, 'i', "info", false},
     {kQuiet, 'q', "quiet", false},
+    {kVerbose, 'v', "verbose", false},
     {kHelpOption, 'h', "help", false},
     {kVersionOption, 'V', "version", false},
 };
@@ -108,6 +117,8 @@ bool SetFlag(int id, Options& options) {
         case kForce: options.force = true; return true;
         case kInfo: options.infoOnly = true; return true;
         case kQuiet: options.quiet = true; return true;
+        case kFollow: options.follow = true; return true;
+        case kVerbose: options.verbose = true; return true;
         case kHelpOption: options.help = true; return true;
         case kVersionOption: options.version = true; return true;
         default: return false;

@@ -22,9 +22,11 @@ struct Options {
     PixelAspect aspect;
     PixelScale scale;          // 1:1 unless --scale
     bool recursive = false;
+    bool follow = false;       // -r goes through links to folders too
     bool greyIfNoPalette = false;
     bool force = false;        // replace outputs that already exist
     bool quiet = false;
+    bool verbose = false;      // name each file passed over
     bool infoOnly = false;
     bool help = false;
     bool version = false;
