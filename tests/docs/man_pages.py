@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 # An option: a dash or two and a letter, not inside a word ("512-byte").
-OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][A-Za-z-]*)")
+OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][A-Za-z0-9-]*)")
 USAGE_ITSELF = {"-h", "--help"}
 
 

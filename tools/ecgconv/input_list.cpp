@@ -5,10 +5,17 @@
 #include <cstring>
 
 #include "eel/probe.h"
+#include "name_encoding.h"
 #include "path_text.h"
 #include "system_text.h"
 
 namespace {
+
+// One name as the output tree writes it.
+std::string WrittenName(const std::string& name, const Options& options) {
+    std::string utf8;
+    return options.utf8Names && ShiftJisAsUtf8(name, utf8) ? utf8 : name;
+}
 
 class Collector {
 public:
@@ -43,6 +50,8 @@ private:
 
     void Take(const std::string& path, const std::string& relativeFolder, const FileFacts& facts) {
         if (!list_.identities.insert(facts.identity).second) return;  // reached before
+        std::string utf8;
+        if (ShiftJisAsUtf8(path.substr(NameOffset(path)), utf8)) ++list_.shiftJisNames;
         list_.pictures.push_back({path, OutputPathFor(path, relativeFolder, options_), facts.size});
     }
 
@@ -76,7 +85,7 @@ private:
         if (facts.kind == FileKind::Folder) {
             // The output folder may lie inside the tree; it is never read.
             const bool isOutput = outputFolder_ != nullptr && facts.identity == *outputFolder_;
-            if (options_.recursive && !isOutput) Visit(path, JoinPath(relativeFolder, name), facts.identity);
+            if (options_.recursive && !isOutput) Visit(path, JoinPath(relativeFolder, WrittenName(name, options_)), facts.identity);
             passedSubfolder_ = passedSubfolder_ || !options_.recursive;
         } else if (facts.kind == FileKind::Regular) {
             const TailReading tail = ReadEelTail(path.c_str());
@@ -108,8 +117,10 @@ const char* ExtensionOf(OutputFormat format) { return format == OutputFormat::Bm
 
 std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options) {
     if (!options.outputFile.empty()) return options.outputFile;
-    const std::string folder = options.outputFolder.empty() ? "" : JoinPath(options.outputFolder, relativeFolder);
-    return OutputNameFor(path, folder, ExtensionOf(options.format));
+    const std::string folder =
+        options.outputFolder.empty() ? FolderOfPath(path) : JoinPath(options.outputFolder, relativeFolder);
+    const std::string name = WrittenName(path.substr(NameOffset(path)), options);
+    return JoinPath(folder, WithExtension(name, ExtensionOf(options.format)));
 }
 
 InputList CollectInputs(const Options& options, const FileIdentity* outputFolder, Messages& messages) {

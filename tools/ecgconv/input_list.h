@@ -4,7 +4,8 @@
 // ECG, and with `recursive` its subfolders' too. Each folder is visited
 // once (a link leading back up the tree is not followed round), the output
 // folder is never read as input when met inside a tree, and a file reached
-// twice is taken once. A folder named that gives no picture is said so.
+// twice is taken once. With -o the mirrored folders' names are written
+// as the file names are (--utf8-names). A folder named that gives no picture is said so.
 // Files that are not regular (a FIFO, a device) are refused when named and
 // passed over in folders, without ever being opened.
 #pragma once
@@ -28,11 +29,14 @@ struct InputList {
     std::vector<Input> pictures;
     std::set<FileIdentity> identities;  // every file of the call read as input
     std::size_t refused = 0;            // named inputs that could not be taken, each reported
+    std::size_t shiftJisNames = 0;      // pictures whose names are Shift-JIS bytes
 };
 
 // Where a picture found at `path` is written: `relativeFolder` is the
 // folder it was found in below a folder named on the command line ("" for
-// named files and for the named folder itself).
+// named files and for the named folder itself), as its names are written
+// in the output tree. With --utf8-names a file name of Shift-JIS bytes is
+// written as UTF-8; a folder that exists (beside each input) keeps its name.
 std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options);
 
 // Collects the inputs of `options`, reporting what cannot be taken.

@@ -49,7 +49,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     for (const FileIdentity& input : inputs.identities) guard.ProtectInput(input, "an input of this call");
     if (!options.palettePath.empty()) guard.ProtectInput(options.palettePath, "an input of this call");
 
-    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages};
+    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages, {}, {}};
     const std::size_t total = inputs.refused + inputs.pictures.size();
     for (std::size_t i = 0; i < inputs.pictures.size(); ++i) {
         if (total > 1) messages.Progress(inputs.refused + i + 1, total, inputs.pictures[i].path);
@@ -58,6 +58,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     messages.EndProgress();
     run.tally.failed += inputs.refused;
     if (total > 1 && !options.infoOnly) messages.Summary(run.tally);
+    if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames);
     if (run.tally.failed > 0) return kSomeFailed;
     return run.tally.skipped > 0 ? kSomeSkipped : kAllConverted;
 }

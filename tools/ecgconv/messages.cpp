@@ -66,7 +66,14 @@ void Messages::Summary(const Tally& tally) {
     if (quiet_) return;
     Line(Stream::Errors, "ecgconv: " + std::to_string(tally.converted) + " converted, " + std::to_string(tally.failed) +
                      " failed, " + std::to_string(tally.skipped) + " skipped, " +
-                     std::to_string(tally.withoutPalette) + " without a palette");
+                     std::to_string(tally.withoutPalette) + " without a palette" +
+                     (tally.kept > 0 ? ", " + std::to_string(tally.kept) + " left as they were (--no-clobber)" : ""));
+}
+
+void Messages::SuggestUtf8Names(std::size_t count) {
+    if (quiet_ || count == 0) return;
+    Line(Stream::Errors, "ecgconv: " + std::to_string(count) + (count == 1 ? " name is" : " names are") +
+                             " Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8");
 }
 
 bool Messages::AllWritten() {
