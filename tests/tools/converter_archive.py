@@ -12,12 +12,13 @@ folder, runs the converter there (converter_run) and checks what it did
 (converter_checks): exit status, stderr, stdout, the files that appeared,
 and each output's pixels and colours.
 """
+import calendar
 import os
 import signal
 import sys
 
-from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, nothing_at, outputs_complete,
-                              progress_interrupted, progress_line, summary, unchanged)
+from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, modified_at, nothing_at,
+                              outputs_complete, progress_interrupted, progress_line, summary, unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
                            run_unprivileged)
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
@@ -240,6 +241,54 @@ def companion_with_a_longer_name(root):
     put(root, "p/default.epl", eel_palette(27))
 
 
+CAT_TIME = calendar.timegm((1992, 3, 14, 12, 0, 0))  # a picture from 1992
+DOG_TIME = calendar.timegm((1989, 11, 2, 8, 30, 15))
+
+
+def dated_pictures(root):
+    mixed_folder(root)
+    os.utime(root / "pics/CAT.ECG", (CAT_TIME, CAT_TIME))
+    os.utime(root / "pics/DOG.PIC", (DOG_TIME, DOG_TIME))
+
+
+def largest_picture(root):
+    put(root, "h/HUGE.ECG", picture(65535, 65535, rows=0))  # the tail alone: no data at all
+    put(root, "h/HUGE.EPL", eel_palette(28))
+
+
+def palettes_as_outputs(root):
+    put(root, "fz/A.ECG", picture(3, 3, seed=29))
+    put(root, "fz/A.EPL", eel_palette(29))
+    put(root, "fz/sub/B.ECG", picture(2, 2, seed=30))
+    put(root, "fz/sub/default.epl", eel_palette(30))
+
+
+def blocked_subfolder(root):
+    tree(root)
+    put(root, "tree/sub/B2.ECG", picture(3, 3, seed=31))
+    put(root, "tree/sub/B2.EPL", eel_palette(31))
+    put(root, "out/sub", b"a file where the mirrored folder goes\n")
+
+
+SJIS_FOLDER = "\u30bd".encode("cp932")  # ソ, second byte 0x5C
+SJIS_PICTURE = "\u8868".encode("cp932")  # 表
+UTF8_PICTURE = "\u732b".encode("utf-8")  # 猫, already UTF-8
+
+
+def shift_jis_names(root):
+    put(root, b"sj/" + SJIS_FOLDER + b"/" + SJIS_PICTURE + b".ECG", picture(4, 3, seed=32))
+    put(root, b"sj/" + SJIS_FOLDER + b"/" + SJIS_PICTURE + b".epl", eel_palette(32))
+    put(root, b"sj/" + UTF8_PICTURE + b".ECG", picture(3, 2, seed=33))
+    put(root, "sj/CAT.ECG", picture(2, 2, seed=34))
+    put(root, "sj/default.epl", eel_palette(33))
+
+
+SJ_IN = "sj/" + raw(SJIS_FOLDER) + "/" + raw(SJIS_PICTURE)
+SJ_OTHERS = {"out/" + raw(UTF8_PICTURE) + ".png": Out("sj/" + raw(UTF8_PICTURE) + ".ECG", "sj/default.epl"),
+             "out/CAT.png": Out("sj/CAT.ECG", "sj/default.epl")}
+SJIS_HINT = "ecgconv: 1 name is Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8"
+
+
 # --- the table ---------------------------------------------------------------
 
 S = raw(SOLIDUS_FOLDER)
@@ -318,11 +367,12 @@ CASES = [
     Case("the output folder inside the input tree is not read", output_inside, ["-r", "-o", "tree/png", "tree"], 0,
          [summary(3)], tree_outputs("tree/png/")),
     Case("raw names whose second byte is 0x5C: companion and default.epl found", solidus_names,
-         ["-o", "out", S], 0, [summary(2)],
+         ["-o", "out", S], 0, [summary(2), SJIS_HINT.replace("1 name is", "2 names are")],
          {"out/" + raw(SOLIDUS_PICTURE[:-4] + b".png"): Out(S + "/" + raw(SOLIDUS_PICTURE),
                                                                       S + "/" + raw(b"\x95\x5c.epl")),
           "out/" + raw(SOLIDUS_OTHER[:-4] + b".png"): Out(S + "/" + raw(SOLIDUS_OTHER),
-                                                                    S + "/DEFAULT.EPL")}),
+                                                                    S + "/DEFAULT.EPL")},
+         windows_errors=[summary(2)]),
     Case("paths over 260 bytes, a name of 250 bytes", long_names, ["-r", "-o", "out", "long"], 0, [summary(2)],
          {f"out/{LONG}/PIC.png": Out(f"long/{LONG}/PIC.ECG", f"long/{LONG}/pic.EPL"),
           f"out/{NEAR_LIMIT[:-4]}.png": Out(f"long/{NEAR_LIMIT}", f"long/{NEAR_LIMIT[:-4]}.EPL")}, windows=False),
@@ -373,6 +423,11 @@ CASES = [
           summary(1, failed=1, skipped=1, passed=["1 passed over: not an ECG picture"])],
          {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
          check=unchanged("out/CAT.png", b"the owner's own file\n")),
+    Case("-n: an existing output passed over without a word, counted, exit 0", existing_output,
+         ["-n", "-o", "out", "pics"], 0, [summary(1, kept=1, passed=["1 passed over: not an ECG picture"])], {"out/DOG.png": Out("pics/DOG.PIC", "pics/Default.EPL")},
+         check=unchanged("out/CAT.png", b"the owner's own file\n")),
+    Case("... and when it is the only input: nothing said at all", existing_output,
+         ["--no-clobber", "-o", "out", "pics/CAT.ECG"], 0, [], check=unchanged("out/CAT.png", b"the owner's own file\n")),
     Case("--force replaces an existing output", existing_output, ["--force", "-o", "out", "pics"], 0, [MIXED_SUMMARY],
          MIXED_OUT),
     Case("an output never replaces an input of the call", output_named_like_input,
@@ -388,6 +443,13 @@ CASES = [
     Case("... nor the --palette file, even with --force", palette_named_like_output,
          ["--force", "-p", "q/X.png", "q/X.ECG"], 1, ["ecgconv: q/X.png: is an input of this call; not overwritten"],
          check=unchanged("q/X.png", raw_palette(16))),
+    Case("... nor the palette that colours its input, even with --force and -f", palettes_as_outputs,
+         ["--force", "-f", "bmp", "-O", "fz/A.EPL", "fz/A.ECG"], 1,
+         ["ecgconv: fz/A.EPL: is the palette of fz/A.ECG; not overwritten"], check=unchanged("fz/A.EPL", eel_palette(29))),
+    Case("... nor the default.epl that colours it", palettes_as_outputs,
+         ["--force", "-f", "png", "-O", "fz/sub/default.epl", "fz/sub/B.ECG"], 1,
+         ["ecgconv: fz/sub/default.epl: is the palette of fz/sub/B.ECG; not overwritten"],
+         check=unchanged("fz/sub/default.epl", eel_palette(30))),
     Case("no palette: black, with a warning", no_palette, ["-o", "out", "dark/DARK.ECG"], 0,
          ["ecgconv: dark/DARK.ECG: no palette found: colours are black"], {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE)}),
     Case("no palette, --grey-if-no-palette: a grey ramp of its indices", no_palette,
@@ -411,6 +473,29 @@ CASES = [
          {f"out/{n}.bmp": Out(f"s/{n}.ECG", "s/default.epl", "bmp") for n in ["HALF", "LITTLE", "ONE"]}),
     Case("--output names the one output, its format from its name", mixed_folder,
          ["--output", "named.BMP", "pics/CAT.ECG"], 0, [], {"named.BMP": Out("pics/CAT.ECG", "pics/cat.epl", "bmp")}),
+    Case("-O -: the one picture on standard output, nothing else there, no file", mixed_folder,
+         ["-O", "-", "pics/CAT.ECG"], 0, [], stdout_image=Out("pics/CAT.ECG", "pics/cat.epl")),
+    Case("-O - with -f bmp: a BMP on standard output", mixed_folder, ["-f", "bmp", "-O", "-", "pics/DOG.PIC"], 0, [],
+         stdout_image=Out("pics/DOG.PIC", "pics/Default.EPL", "bmp")),
+    Case("-f names the format of a name with any other ending", mixed_folder,
+         ["-f", "png", "-O", "x.jpg", "pics/CAT.ECG"], 0, [], {"x.jpg": Out("pics/CAT.ECG", "pics/cat.epl")}),
+    Case("--keep-time: each output gets its input's modification time", dated_pictures,
+         ["--keep-time", "-o", "out", "pics"], 0, [MIXED_SUMMARY], MIXED_OUT,
+         check=lambda root, lines: (modified_at("out/CAT.png", CAT_TIME)(root, lines) +
+                                     modified_at("out/DOG.png", DOG_TIME)(root, lines))),
+    Case("--info at the largest size: size and palette, no limit", largest_picture, ["--info", "h/HUGE.ECG"], 0, [],
+         stdout=["h/HUGE.ECG: 65535 x 65535, palette h/HUGE.EPL, data 4294836225 bytes short"]),
+    Case("a folder the output tree cannot have is said once, its pictures counted", blocked_subfolder,
+         ["-r", "-o", "out", "tree"], 1,
+         ["ecgconv: out/sub: cannot use as output folder: Not a directory", summary(1, failed=3)],
+         {"out/A.png": Out("tree/A.ECG", "tree/A.EPL")}),
+    Case("--utf8-names: Shift-JIS names of files and mirrored folders as UTF-8, others as they are",
+         shift_jis_names, ["--utf8-names", "-r", "-o", "out", "sj"], 0, [summary(3)],
+         dict(SJ_OTHERS, **{"out/\u30bd/\u8868.png": Out(SJ_IN + ".ECG", SJ_IN + ".epl")}), windows=False),
+    Case("without it the names stay as they are, and it is suggested", shift_jis_names,
+         ["-r", "-o", "out", "sj"], 0, [summary(3), SJIS_HINT],
+         dict(SJ_OTHERS, **{"out/" + raw(SJIS_FOLDER) + "/" + raw(SJIS_PICTURE) + ".png":
+                            Out(SJ_IN + ".ECG", SJ_IN + ".epl")}), windows=False),
     Case("--scale repeats each pixel", mixed_folder, ["-s", "4:3", "-O", "big.png", "pics/CAT.ECG"], 0, [],
          {"big.png": Out("pics/CAT.ECG", "pics/cat.epl", scale=(4, 3))}),
     Case("-a, then -s: 512 wide is 683 after 4:3, then 2049 after 3:1", wide_picture,

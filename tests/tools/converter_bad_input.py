@@ -101,14 +101,25 @@ CASES = [
     ("no input files", None, ["-o", "out"], 2, ["ecgconv: no input files"], {}),
     ("bad pixel aspect", None, ["-a", "4:0", GOOD], 2, ["ecgconv: bad pixel aspect '4:0'"], {}),
     ("bad format", None, ["-f", "gif", GOOD], 2, ["ecgconv: unknown format 'gif'"], {}),
+    ("an output ending neither in .png nor .bmp, no -f", None, ["-O", "x.jpg", GOOD], 2,
+     ["ecgconv: --output x.jpg: ends neither in .png nor in .bmp (-f names the format)"], {}),
+    ("... nor with no ending at all", None, ["-O", "odd/ODD", GOOD], 2,
+     ["ecgconv: --output odd/ODD: ends neither in .png nor in .bmp (-f names the format)"], {}),
+    ("--force with --no-clobber", None, ["--force", "-n", "-o", "out", GOOD], 2,
+     ["ecgconv: --force and --no-clobber exclude each other"], {}),
+    ("--utf8-names on ASCII names", None, ["--utf8-names", "-o", "out", GOOD], 0, [], {"out/ODD.png": "5 3"}),
 ]
 
 
-# Under Windows: the cases that differ there (None: no such case there).
+# Under Windows: the cases that differ there (None: no such case there):
+# arguments, exit status, stderr lines, and the files written when those
+# differ too.
 WINDOWS_CASES = {
     "a device as input": (["-o", "out", "NUL", GOOD], 1,
                           ["ecgconv: NUL: not a regular file (a device); not read", summary(1, 1)]),
     "palette is a FIFO": None,
+    "--utf8-names on ASCII names": (["--utf8-names", "-o", "out", GOOD], 2,
+                                    ["ecgconv: --utf8-names is not needed here: names are text already"], {}),
 }
 
 
@@ -120,7 +131,8 @@ def for_this_build(case):
     if name in WINDOWS_CASES:
         if WINDOWS_CASES[name] is None:
             return None
-        args, status, errors = WINDOWS_CASES[name]
+        args, status, errors, *files = WINDOWS_CASES[name]
+        written = files[0] if files else written
     return name, setup, args, status, errors, written
 
 

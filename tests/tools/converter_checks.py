@@ -62,8 +62,9 @@ class Out:
         return new_width * across, new_height * down, b"".join(rows), table
 
 
-def check_output(root, path, want):
-    data = (root / path).read_bytes()
+def check_output(root, path, want, data=None):
+    """`data`: the output's bytes when they are not a file (standard output)."""
+    data = (root / path).read_bytes() if data is None else data
     try:
         got = read_png(data) if want.kind == "png" else read_bmp(data)
     except ReadError as error:
@@ -83,10 +84,13 @@ class Whole(str):
     """An expected line that must be the whole line, not only part of it."""
 
 
-def summary(converted, failed=0, skipped=0, without=0, passed=()):
+def summary(converted, failed=0, skipped=0, without=0, kept=0, passed=()):
     """The converter's last line after more than one input, or when files
-    were passed over: `passed` holds "N passed over: REASON" of each kind."""
+    were passed over: `kept` counts the outputs -n left as they were,
+    `passed` holds "N passed over: REASON" of each kind."""
     line = f"ecgconv: {converted} converted, {failed} failed, {skipped} skipped, {without} without a palette"
+    if kept:
+        line += f", {kept} left as they were (--no-clobber)"
     return Whole(", ".join([line] + list(passed)))
 
 
@@ -110,6 +114,15 @@ def nothing_at(path):
     """Not even an empty folder was made at `path`."""
     def check(root, _lines):
         return [f"{path} was made"] if os.path.lexists(root / path) else []
+    return check
+
+
+def modified_at(path, seconds):
+    """The file's modification time is `seconds` (to the second: Windows
+    keeps tenths of microseconds, some file systems whole seconds)."""
+    def check(root, _lines):
+        found = int(os.stat(root / path).st_mtime)
+        return [] if found == seconds else [f"{path} modified at {found}, expected {seconds}"]
     return check
 
 
@@ -177,13 +190,17 @@ def progress_line(stderr, _root):
 class Case:
     """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
     signals, pseudo-terminals, modes, symbolic links), or the status Windows
-    gives instead; `native`: whether it exists natively; `terminal`: the
-    check of what stderr's terminal showed, instead of its lines."""
+    gives instead; `native`: whether it exists natively; `windows_errors`: the
+    stderr lines there when they differ; `terminal`: the check of what
+    stderr's terminal showed, instead of its lines; `stdout_image`: the
+    picture standard output must hold (an Out), which is then all it holds."""
 
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
-                 check=None, partial=False, terminal=None, windows=True, windows_stdout=None, native=True):
+                 check=None, partial=False, terminal=None, windows=True, windows_stdout=None, native=True,
+                 windows_errors=None, stdout_image=None):
         self.name, self.setup, self.args, self.status = name, setup, args, status
         self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
+        self.windows_errors, self.stdout_image = windows_errors, stdout_image
         self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
         self.windows, self.windows_stdout, self.native = windows, windows_stdout, native
 
@@ -192,6 +209,9 @@ class Case:
 
     def status_on(self, build):
         return self.windows if build.windows and self.windows is not True else self.status
+
+    def errors_on(self, build):
+        return self.windows_errors if build.windows and self.windows_errors is not None else self.errors
 
     def stdout_on(self, build):
         return self.windows_stdout if build.windows and self.windows_stdout is not None else self.stdout
@@ -212,8 +232,11 @@ def check(case, build):
         lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
         if case.terminal:
             problems += case.terminal(stderr, root)
-        elif not lines_match(build, case.errors, lines):
-            problems.append(f"stderr {lines!r}, expected lines holding {[build.typed(e) for e in case.errors]!r}")
+        elif not lines_match(build, case.errors_on(build), lines):
+            problems.append(f"stderr {lines!r}, expected lines holding "
+                            f"{[build.typed(e) for e in case.errors_on(build)]!r}")
+        if case.stdout_image:
+            problems += check_output(root, "standard output", case.stdout_image, stdout)
         text = stdout.decode(build.encoding, "surrogateescape")
         problems += [f"stdout {text!r} lacks {build.typed(want)!r}" for want in case.stdout_on(build)
                      if build.typed(want) not in text]

@@ -6,6 +6,7 @@
 // UTF-8, with "\n" line ends and nothing added (console_wide.h).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 enum class Stream { Output, Errors };
@@ -17,3 +18,8 @@ int WriteText(Stream stream, const std::string& text);
 // Hands on what is buffered of `stream`; 0, or the reason a write of it
 // failed, now or before.
 int FlushText(Stream stream);
+
+// stdout for a file's bytes (a picture written to standard output), every
+// byte as it is: on Windows switched out of text mode, on POSIX as it is.
+// Text already written through WriteText is flushed first.
+std::FILE* BinaryOutput();

@@ -23,3 +23,8 @@ int FlushText(Stream stream) {
     if (std::fflush(file) != 0) return errno != 0 ? errno : EIO;
     return std::ferror(file) ? EIO : 0;
 }
+
+std::FILE* BinaryOutput() {
+    FlushText(Stream::Output);
+    return stdout;
+}

@@ -2,6 +2,9 @@
 // the system at once and a failure is known when it happens.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cerrno>
 
 #include "console_wide.h"
@@ -57,3 +60,10 @@ int WriteWideText(Stream stream, const std::wstring& text) {
 int WriteText(Stream stream, const std::string& text) { return WriteWideText(stream, FromAnsi(text)); }
 
 int FlushText(Stream) { return 0; }
+
+std::FILE* BinaryOutput() {
+    // In text mode the C library would make each 0x0A byte of a picture
+    // "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    return stdout;
+}

@@ -1,6 +1,6 @@
 // What the tools ask of the file system, one definition per build:
 // what a name stands for (links followed), the names in a folder, and
-// making folders. Names are the build's own byte strings (raw bytes on
+// making folders, and a file's modification time. Names are the build's own byte strings (raw bytes on
 // POSIX, the ANSI code page on Windows); nothing here opens a file's data,
 // so a FIFO or a device is never waited on.
 #pragma once
@@ -51,3 +51,7 @@ int MakeFolder(const std::string& folder);
 // (make_folders.cpp); 0 when it is a folder then, or the system's reason,
 // with `failedAt` (when given) set to the folder or file it concerns.
 int MakeFolders(const std::string& folder, std::string* failedAt = nullptr);
+
+// Gives `to` the modification time of `from` (links followed), to the
+// precision both files' systems keep; 0, or the system's reason.
+int CopyModificationTime(const std::string& from, const std::string& to);

@@ -1,6 +1,7 @@
-// The file system seam on POSIX: lstat and stat for what a name is, readdir for a
-// folder's names, mkdir for folders.
+// The file system seam on POSIX: lstat and stat for what a name is, readdir
+// for a folder's names, mkdir for folders, utimensat for a modification time.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -65,4 +66,12 @@ int MakeFolder(const std::string& folder) {
     const FileFacts facts = ExamineFile(folder);
     if (facts.kind == FileKind::Folder) return 0;
     return facts.kind == FileKind::Missing ? error : ENOTDIR;
+}
+
+int CopyModificationTime(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (stat(from.c_str(), &status) != 0) return errno;
+    // The access time is left as it is; only the modification time is asked for.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    return utimensat(AT_FDCWD, to.c_str(), times, 0) == 0 ? 0 : errno;
 }

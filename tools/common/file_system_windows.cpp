@@ -92,3 +92,16 @@ int MakeFolder(const std::string& folder) {
     if (facts.kind == FileKind::Folder) return 0;
     return facts.kind == FileKind::Missing ? error : ENOTDIR;
 }
+
+int CopyModificationTime(const std::string& from, const std::string& to) {
+    WIN32_FILE_ATTRIBUTE_DATA source{};
+    if (!GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &source)) return ErrnoFromWindows(GetLastError());
+    const HANDLE file = CreateFileA(to.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ErrnoFromWindows(GetLastError());
+    const bool set = SetFileTime(file, nullptr, nullptr, &source.ftLastWriteTime) != 0;
+    const DWORD code = set ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    return set ? 0 : ErrnoFromWindows(code);
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bmp_output.h"
+#include "console.h"
 #include "eel/palette.h"
 #include "eel/probe.h"
 #include "output_file.h"
@@ -33,7 +34,7 @@ std::string PaletteText(const DecodedPicture& decoded, const ConversionRun& run)
 void PrintInfo(const Input& input, const DecodedPicture& decoded, const ConversionRun& run) {
     const EcgPicture& picture = decoded.picture;
     std::string line = input.path + ": " + Dimensions(picture.width, picture.height) + ", " + PaletteText(decoded, run);
-    const Shortfall shortfall = ShortfallOf(picture, input.size);
+    const Shortfall shortfall = ShortfallOfSize(picture, input.size);
     if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
     run.messages.Info(line);
 }
@@ -65,18 +66,34 @@ bool PrepareImage(const Input& input, const DecodedPicture& decoded, ConversionR
 }
 
 void SkipExisting(const std::string& output, ConversionRun& run) {
+    if (run.options.noClobber) {
+        ++run.tally.kept;
+        return;
+    }
     run.messages.Warning(output, "exists; left as it is (--force replaces it)");
     ++run.tally.skipped;
 }
 
+bool Encode(const IndexedImage& image, std::FILE* stream, const ConversionRun& run, std::string& error) {
+    return run.options.format == OutputFormat::Png ? WritePng(image, stream, error) : WriteBmp(image, stream, error);
+}
+
+// The folder `output` goes in, made if missing; false when it cannot be,
+// said once for each folder that stands in the way.
+bool OutputFolderReady(const std::string& output, ConversionRun& run) {
+    const std::string folder = FolderOfPath(output);
+    std::string failedAt;
+    const int error = folder.empty() ? 0 : MakeFolders(folder, &failedAt);
+    if (error == 0) return true;
+    if (run.unusableFolders.insert(failedAt).second) {
+        run.messages.Error(failedAt, "cannot use as output folder: " + SystemReason(error));
+    }
+    return false;
+}
+
 // Done, TargetExists (appeared meanwhile), or Failed (reported).
 CommitResult Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
-    const std::string folder = FolderOfPath(output);
-    const int folderError = folder.empty() ? 0 : MakeFolders(folder);
-    if (folderError != 0) {
-        run.messages.Error(folder, "cannot use as output folder: " + SystemReason(folderError));
-        return CommitResult::Failed;
-    }
+    if (!OutputFolderReady(output, run)) return CommitResult::Failed;
     OutputFile file(output);
     std::FILE* stream = file.Open();
     if (stream == nullptr) {
@@ -84,9 +101,7 @@ CommitResult Write(const IndexedImage& image, const std::string& output, bool re
         return CommitResult::Failed;
     }
     std::string error;
-    const bool encoded = run.options.format == OutputFormat::Png ? WritePng(image, stream, error)
-                                                                 : WriteBmp(image, stream, error);
-    if (!encoded) {
+    if (!Encode(image, stream, run, error)) {
         run.messages.Error(output, "cannot write: " + error);
         return CommitResult::Failed;
     }
@@ -94,6 +109,19 @@ CommitResult Write(const IndexedImage& image, const std::string& output, bool re
     if (result != CommitResult::Failed) return result;
     run.messages.Error(output, "cannot write: " + SystemReason(errno));
     return CommitResult::Failed;
+}
+
+bool WriteToStandardOutput(const IndexedImage& image, ConversionRun& run) {
+    std::FILE* stream = BinaryOutput();
+    std::string error;
+    errno = 0;
+    bool written = Encode(image, stream, run, error);
+    if (written && std::fflush(stream) != 0) {
+        written = false;
+        error = SystemReason(errno);
+    }
+    if (!written) run.messages.Error("standard output", "cannot write: " + error);
+    return written;
 }
 
 void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
@@ -104,6 +132,26 @@ void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionR
     }
 }
 
+// Refused (said) when `output` is an input of the call, the palette that
+// colours one, or was written already.
+Claim ClaimFile(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    // The palette is known only once the picture is decoded; only a name
+    // given with --output can be a palette's, so protecting it now is in time.
+    const PaletteFound& palette = decoded.picture.palette;
+    if (run.givenPalette == nullptr && palette.origin != PaletteOrigin::None) {
+        run.guard.ProtectInput(palette.name, "the palette of " + input.path);
+    }
+    std::string problem;
+    const Claim claim = run.guard.ClaimOutput(input.output, problem);
+    if (claim == Claim::Refused) run.messages.Error(input.output, problem + " with " + input.path);
+    return claim;
+}
+
+void KeepTime(const Input& input, ConversionRun& run) {
+    const int error = CopyModificationTime(input.path, input.output);
+    if (error != 0) run.messages.Warning(input.output, "cannot give it its input's time: " + SystemReason(error));
+}
+
 // Decoded first, so that what is wrong with the input is said before
 // anything about its output.
 bool Convert(const Input& input, ConversionRun& run) {
@@ -112,36 +160,39 @@ bool Convert(const Input& input, ConversionRun& run) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
     }
-    std::string problem;
-    const Claim claim = run.guard.ClaimOutput(input.output, problem);
-    if (claim == Claim::Refused) {
-        run.messages.Error(input.output, problem + " with " + input.path);
-        return false;
-    }
+    const bool toStandardOutput = ToStandardOutput(run.options);
+    const Claim claim = toStandardOutput ? Claim::Free : ClaimFile(input, decoded, run);
+    if (claim == Claim::Refused) return false;
     if (claim == Claim::Skip) {
         SkipExisting(input.output, run);
         return true;
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
-    switch (Write(decoded.image, input.output, claim == Claim::Replace, run)) {
-        case CommitResult::Done:
-            break;
-        case CommitResult::TargetExists:
-            SkipExisting(input.output, run);
-            return true;
-        case CommitResult::Failed:
-            return false;
+    if (toStandardOutput) {
+        if (!WriteToStandardOutput(decoded.image, run)) return false;
+    } else {
+        switch (Write(decoded.image, input.output, claim == Claim::Replace, run)) {
+            case CommitResult::Done:
+                break;
+            case CommitResult::TargetExists:
+                SkipExisting(input.output, run);
+                return true;
+            case CommitResult::Failed:
+                return false;
+        }
+        run.guard.RecordWritten(input.output, input.path);
+        if (run.options.keepTime) KeepTime(input, run);
     }
-    run.guard.RecordWritten(input.output, input.path);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
-    run.messages.Result(input.path + " -> " + input.output);
+    // Standard output holds the picture: no line may go there.
+    if (!toStandardOutput) run.messages.Result(input.path + " -> " + input.output);
     return true;
 }
 
 void Describe(const Input& input, ConversionRun& run) {
-    const DecodedPicture decoded = DecodePicture(input.path);
+    const DecodedPicture decoded = ExaminePicture(input.path);
     if (decoded.status != PictureStatus::Decoded) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         ++run.tally.failed;

@@ -1,9 +1,12 @@
 // One picture as the command line asks for it: its output claimed (never an
-// input of the call, never written twice, an existing one left alone unless
-// --force), then decoded, recoloured, reshaped and written. Every problem is
-// one line naming the file; a failed conversion leaves no output behind.
+// input of the call nor the palette that colours one, never written twice,
+// an existing one left alone unless --force, quietly with --no-clobber),
+// then decoded, recoloured, reshaped and written, to a file or to standard
+// output. Every problem is one line naming the file, an unusable output
+// folder once; a failed conversion leaves no output behind.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "eel/colour.h"
@@ -19,6 +22,7 @@ struct ConversionRun {
     OutputGuard& guard;               // the inputs, and the outputs so far
     Messages& messages;
     Tally tally{};
+    std::set<std::string> unusableFolders;  // said once each
 };
 
 // Fills `table` from a --palette file; false (reported) when it is unusable.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "eel/probe.h"
+#include "name_encoding.h"
 #include "path_text.h"
 #include "platform/ascii_case.h"
 #include "system_text.h"
@@ -14,6 +15,12 @@ namespace {
 
 bool NamedEcg(const std::string& name) {
     return name.size() >= 4 && SameNameIgnoringAsciiCase(name.c_str() + name.size() - 4, ".ECG");
+}
+
+// One name as the output tree writes it.
+std::string WrittenName(const std::string& name, const Options& options) {
+    std::string utf8;
+    return options.utf8Names && ShiftJisAsUtf8(name, utf8) ? utf8 : name;
 }
 
 class Collector {
@@ -59,6 +66,8 @@ private:
         list_.identities.insert(facts.identity);
         std::string output = OutputPathFor(path, relativeFolder, options_);
         if (!taken_.insert(path + '\0' + output).second) return;
+        std::string utf8;
+        if (ShiftJisAsUtf8(path.substr(NameOffset(path)), utf8)) ++list_.shiftJisNames;
         list_.pictures.push_back({path, std::move(output), facts.size});
     }
 
@@ -94,7 +103,7 @@ private:
         const FileFacts facts = ExamineFile(path);
         switch (facts.kind) {
             case FileKind::Folder:
-                FoundFolder(path, JoinPath(relativeFolder, name), facts);
+                FoundFolder(path, JoinPath(relativeFolder, WrittenName(name, options_)), facts);
                 break;
             case FileKind::Regular:
                 FoundFile(path, relativeFolder, name, facts);
@@ -157,8 +166,10 @@ const char* ExtensionOf(OutputFormat format) { return format == OutputFormat::Bm
 
 std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options) {
     if (!options.outputFile.empty()) return options.outputFile;
-    const std::string folder = options.outputFolder.empty() ? "" : JoinPath(options.outputFolder, relativeFolder);
-    return OutputNameFor(path, folder, ExtensionOf(options.format));
+    const std::string folder =
+        options.outputFolder.empty() ? FolderOfPath(path) : JoinPath(options.outputFolder, relativeFolder);
+    const std::string name = WrittenName(path.substr(NameOffset(path)), options);
+    return JoinPath(folder, WithExtension(name, ExtensionOf(options.format)));
 }
 
 InputList CollectInputs(const Options& options, const FileIdentity* outputFolder, Messages& messages) {

@@ -5,7 +5,9 @@
 // folders unless `follow`. Every name is taken, however many name one file
 // (hard links, links to files): each gets its own output. Each folder is
 // visited once, which ends loops; the output folder is never read as input
-// when met inside a tree. A folder named that gives no picture is said so.
+// when met inside a tree. With -o the mirrored folders' names are written
+// as the file names are (--utf8-names). A folder named that gives no
+// picture is said so.
 // Files that are not regular (a FIFO, a device) are refused when named;
 // in folders they, dangling links, unreadable files and files named .ECG
 // that are no pictures are passed over, counted by kind and named to
@@ -32,11 +34,14 @@ struct InputList {
     std::set<FileIdentity> identities;  // every file of the call read as input
     std::size_t refused = 0;            // named inputs that could not be taken, each reported
     std::size_t passedOver[kPassedOverKinds] = {};  // entries of folders, by PassedOver
+    std::size_t shiftJisNames = 0;      // pictures whose names are Shift-JIS bytes
 };
 
 // Where a picture found at `path` is written: `relativeFolder` is the
 // folder it was found in below a folder named on the command line ("" for
-// named files and for the named folder itself).
+// named files and for the named folder itself), as its names are written
+// in the output tree. With --utf8-names a file name of Shift-JIS bytes is
+// written as UTF-8; a folder that exists (beside each input) keeps its name.
 std::string OutputPathFor(const std::string& path, const std::string& relativeFolder, const Options& options);
 
 // Collects the inputs of `options`, reporting what cannot be taken.

@@ -49,7 +49,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     for (const FileIdentity& input : inputs.identities) guard.ProtectInput(input, "an input of this call");
     if (!options.palettePath.empty()) guard.ProtectInput(options.palettePath, "an input of this call");
 
-    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages};
+    ConversionRun run{options, options.palettePath.empty() ? nullptr : &given, guard, messages, {}, {}};
     bool anyPassedOver = false;
     for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
         run.tally.passedOver[kind] = inputs.passedOver[kind];
@@ -65,6 +65,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     messages.EndProgress();
     run.tally.failed += inputs.refused;
     if ((total > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
+    if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames);
     if (run.tally.failed > 0) return kSomeFailed;
     return run.tally.skipped > 0 ? kSomeSkipped : kAllConverted;
 }

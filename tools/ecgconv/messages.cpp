@@ -108,10 +108,17 @@ void Messages::Summary(const Tally& tally) {
     std::string line = "ecgconv: " + std::to_string(tally.converted) + " converted, " +
                        std::to_string(tally.failed) + " failed, " + std::to_string(tally.skipped) + " skipped, " +
                        std::to_string(tally.withoutPalette) + " without a palette";
+    if (tally.kept > 0) line += ", " + std::to_string(tally.kept) + " left as they were (--no-clobber)";
     for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) {
         if (tally.passedOver[kind] != 0) line += ", " + PassedOverWords(PassedOver(kind), tally.passedOver[kind]);
     }
     Line(Stream::Errors, line);
+}
+
+void Messages::SuggestUtf8Names(std::size_t count) {
+    if (quiet_ || count == 0) return;
+    Line(Stream::Errors, "ecgconv: " + std::to_string(count) + (count == 1 ? " name is" : " names are") +
+                             " Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8");
 }
 
 bool Messages::AllWritten() {

@@ -30,6 +30,7 @@ struct Tally {
     std::size_t converted = 0;
     std::size_t failed = 0;
     std::size_t skipped = 0;         // outputs that existed, left as they were
+    std::size_t kept = 0;            // ... the same with --no-clobber, said only here
     std::size_t withoutPalette = 0;  // converted with no palette's colours
     std::size_t passedOver[kPassedOverKinds] = {};  // by PassedOver
 };
@@ -61,6 +62,9 @@ public:
     void SayOnInterrupt(std::size_t converted, std::size_t notYet);
     // From now on an interrupt says nothing.
     void QuietOnInterrupt();
+    // After any run that met `count` names of Shift-JIS bytes and kept
+    // them so: how --utf8-names writes them. Unless quiet.
+    void SuggestUtf8Names(std::size_t count);
 
     // Whether every message reached its stream, stdout flushed now.
     bool AllWritten();

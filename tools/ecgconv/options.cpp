@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "name_encoding.h"
 
 const char kUsage[] =
     "usage: ecgconv [OPTIONS] FILE|FOLDER...\n"
@@ -12,8 +13,9 @@ const char kUsage[] =
     "by its tail whatever its name; other files in it are passed over.\n"
     "  -o, --output-dir DIR    write into DIR (created if missing) instead of beside\n"
     "                          each input; with -r the folders' trees are mirrored\n"
-    "  -O, --output FILE       write the one input to FILE (format from its .bmp or\n"
-    "                          .png ending unless -f is given)\n"
+    "  -O, --output FILE       write the one input to FILE, its format from its .png\n"
+    "                          or .bmp ending (any other needs -f); - writes it to\n"
+    "                          standard output (PNG unless -f)\n"
     "  -r, --recursive         go into the subfolders of each FOLDER (not through\n"
     "                          links to folders)\n"
     "  -L, --follow            with -r, go through links to folders too (each\n"
@@ -27,7 +29,16 @@ const char kUsage[] =
     "                          (4:3 for a 512 x 512 picture shown on a 4:3 screen)\n"
     "  -s, --scale X:Y         repeat each pixel X times across and Y times down,\n"
     "                          1 to 16 each (after -a)\n"
-    "      --force             replace outputs that already exist (never an input)\n"
+    "      --force             replace outputs that already exist (never an input\n"
+    "                          nor a palette that colours one)\n"
+    "  -n, --no-clobber        pass over outputs that already exist without a word;\n"
+    "                          the summary counts them, and they do not change the\n"
+    "                          exit status\n"
+    "      --keep-time         give each output its input's modification time\n"
+    "      --utf8-names        write output names that are Shift-JIS bytes (names\n"
+    "                          copied off X680x0 disks) as UTF-8; without it names\n"
+    "                          stay as they are (not on Windows, whose names are\n"
+    "                          text already)\n"
     "  -i, --info              print each picture's size and the palette file that\n"
     "                          colours it; write nothing\n"
     "  -q, --quiet             print errors only: no progress, results, warnings or\n"
@@ -38,15 +49,17 @@ const char kUsage[] =
     "  -V, --version           show the version\n"
     "Exit status: 0 all converted; 1 some input failed (the others are still\n"
     "converted); 2 bad command line, unusable --palette or output folder; 3 nothing\n"
-    "failed but some outputs already existed and were left as they were; 4 a\n"
-    "message could not be written (stdout or stderr failed). Interrupted by a\n"
-    "signal, it removes the output being written, says how many were converted\n"
-    "and how many not yet, and dies of that signal.\n";
+    "failed but some outputs already existed and were left as they were (with -n:\n"
+    "0); 4 a message could not be written (stdout or stderr failed). Interrupted\n"
+    "by a signal, it removes the output being written, says how many were\n"
+    "converted and how many not yet, and dies of that signal.\n";
 
 namespace {
 
-enum OptionId { kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kInfo, kQuiet,
-                kFollow, kVerbose };
+enum OptionId {
+    kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kNoClobber, kKeepTime,
+    kUtf8Names, kInfo, kQuiet, kFollow, kVerbose
+};
 
 const OptionSpec kOptions[] = {
     {kOutputDir, 'o', "output-dir", true},
@@ -59,6 +72,9 @@ const OptionSpec kOptions[] = {
     {kAspect, 'a', "pixel-aspect", true},
     {kScale, 's', "scale", true},
     {kForce, '\0', "force", false},
+    {kNoClobber, 'n', "no-clobber", false},
+    {kKeepTime, '\0', "keep-time", false},
+    {kUtf8Names, '\0', "utf8-names", false},
     {kInfo, 'i', "info", false},
     {kQuiet, 'q', "quiet", false},
     {kVerbose, 'v', "verbose", false},
@@ -115,6 +131,9 @@ bool SetFlag(int id, Options& options) {
         case kRecursive: options.recursive = true; return true;
         case kGrey: options.greyIfNoPalette = true; return true;
         case kForce: options.force = true; return true;
+        case kNoClobber: options.noClobber = true; return true;
+        case kKeepTime: options.keepTime = true; return true;
+        case kUtf8Names: options.utf8Names = true; return true;
         case kInfo: options.infoOnly = true; return true;
         case kQuiet: options.quiet = true; return true;
         case kFollow: options.follow = true; return true;
@@ -125,19 +144,27 @@ bool SetFlag(int id, Options& options) {
     }
 }
 
-bool EndsWithBmp(const std::string& name) {
-    return name.size() >= 4 && SameIgnoringCase(name.substr(name.size() - 4), ".bmp");
+bool EndsWith(const std::string& name, const char* ending) {
+    const std::size_t length = std::strlen(ending);
+    return name.size() >= length && SameIgnoringCase(name.substr(name.size() - length), ending);
 }
 
 // What the options say together, once all are read.
 std::string CheckCombination(Options& options, bool formatGiven) {
     if (options.help || options.version) return std::string();
     if (options.inputs.empty()) return "no input files";
+    if (options.force && options.noClobber) return "--force and --no-clobber exclude each other";
+    if (options.utf8Names && !NamesAreBytes()) return "--utf8-names is not needed here: names are text already";
     if (!options.outputFile.empty()) {
         if (!options.outputFolder.empty()) return "--output and --output-dir exclude each other";
         if (options.inputs.size() != 1) return "--output names the output of one input, not of " +
                                                std::to_string(options.inputs.size());
-        if (!formatGiven && EndsWithBmp(options.outputFile)) options.format = OutputFormat::Bmp;
+        if (formatGiven || ToStandardOutput(options)) return std::string();
+        // Never PNG bytes in a file whose name promises something else.
+        if (EndsWith(options.outputFile, ".bmp")) options.format = OutputFormat::Bmp;
+        else if (!EndsWith(options.outputFile, ".png")) {
+            return "--output " + options.outputFile + ": ends neither in .png nor in .bmp (-f names the format)";
+        }
     }
     return std::string();
 }

@@ -15,7 +15,7 @@ enum class OutputFormat { Png, Bmp };
 struct Options {
     std::vector<std::string> inputs;  // files and folders, as given
     std::string outputFolder;  // empty: beside each input
-    std::string outputFile;    // one input written to exactly this name
+    std::string outputFile;    // one input written to exactly this name; "-": standard output
     OutputFormat format = OutputFormat::Png;
     std::string palettePath;   // empty: the palette the plug-in would find
     bool correctAspect = false;
@@ -25,6 +25,9 @@ struct Options {
     bool follow = false;       // -r goes through links to folders too
     bool greyIfNoPalette = false;
     bool force = false;        // replace outputs that already exist
+    bool noClobber = false;    // pass over existing outputs quietly, counted
+    bool keepTime = false;     // each output gets its input's modification time
+    bool utf8Names = false;    // Shift-JIS output names written as UTF-8
     bool quiet = false;
     bool verbose = false;      // name each file passed over
     bool infoOnly = false;
@@ -33,6 +36,9 @@ struct Options {
 };
 
 extern const char kUsage[];
+
+// Whether the one picture goes to standard output (-O -).
+inline bool ToStandardOutput(const Options& options) { return options.outputFile == "-"; }
 
 // Fills `options`; returns an empty string, or a one-line reason.
 std::string ParseOptions(int argc, const char* const* argv, Options& options);

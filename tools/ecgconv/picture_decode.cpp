@@ -42,9 +42,23 @@ DecodedPicture DecodePicture(const std::string& path) {
     return decoded;
 }
 
+DecodedPicture ExaminePicture(const std::string& path) {
+    DecodedPicture decoded;
+    NamedFileSource file(path.c_str());
+    const ColourTable black{};
+    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
+    decoded.status = StatusOf(decoded.picture.status);
+    return decoded;
+}
+
 Shortfall ShortfallOf(const EcgPicture& picture, std::uint64_t fileSize) {
     const std::uint64_t pixels = PixelCount(picture);
-    const std::uint64_t size = picture.bytesRead < pixels ? picture.bytesRead : std::max(fileSize, picture.bytesRead);
+    return ShortfallOfSize(picture,
+                           picture.bytesRead < pixels ? picture.bytesRead : std::max(fileSize, picture.bytesRead));
+}
+
+Shortfall ShortfallOfSize(const EcgPicture& picture, std::uint64_t size) {
+    const std::uint64_t pixels = PixelCount(picture);
     const std::uint64_t data = size > kEelTailSize ? size - kEelTailSize : 0;
     Shortfall shortfall;
     if (data >= pixels) return shortfall;

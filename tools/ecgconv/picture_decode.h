@@ -29,6 +29,10 @@ constexpr std::uint64_t kMaxPicturePixels = 1u << 30;
 
 DecodedPicture DecodePicture(const std::string& path);
 
+// The picture's size and palette only, its rows not read: any size is
+// described, none is too large (--info).
+DecodedPicture ExaminePicture(const std::string& path);
+
 // How a decoded picture's data falls short of width x height bytes. The
 // plug-in reads width x height bytes from the file's start, so the tail's
 // 32 bytes become pixels before the rest stays index 0.
@@ -41,3 +45,5 @@ struct Shortfall {
 // From the decode and the file's size: what the rows got tells the size
 // exactly when they got less than width x height, else the size given.
 Shortfall ShortfallOf(const EcgPicture& picture, std::uint64_t fileSize);
+// The same from the file's size alone, for a picture whose rows were not read.
+Shortfall ShortfallOfSize(const EcgPicture& picture, std::uint64_t fileSize);

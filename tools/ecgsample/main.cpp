@@ -1,57 +1,72 @@
 // ecgsample: writes the test card as an ECG picture with its EPL palette,
-// NAME.ECG and NAME.EPL, into a folder.
+// NAME.ECG and NAME.EPL, into a folder. Like the converter, it never
+// replaces a file that is there unless --force is given.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "eel_file.h"
+#include "file_system.h"
 #include "test_card.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: ecgsample [--size WxH] [--name NAME] [FOLDER]\n"
+    "usage: ecgsample [--size WxH] [--name NAME] [--force] [FOLDER]\n"
     "Writes a test card (colour bars, ramps, checkerboard, hue disc, colour cube)\n"
     "as FOLDER/NAME.ECG with its palette FOLDER/NAME.EPL.\n"
     "  --size WxH     picture size, 1 to 65535 each (default 256x256)\n"
     "  --name NAME    file name without extension (default TESTCARD)\n"
+    "  --force        replace NAME.ECG and NAME.EPL when they exist (else neither\n"
+    "                 is written)\n"
     "  FOLDER         where to write, created if missing (default: the current folder)\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n"
-    "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n";
+    "Exit status: 0 written, 1 a file could not be written or already exists,\n"
+    "2 bad arguments.\n";
 
 struct Request {
     std::uint16_t width = 256;
     std::uint16_t height = 256;
     std::string name = "TESTCARD";
     std::string folder = ".";
+    bool force = false;
 };
 
-bool ParseDimension(const char* text, char end, const char** rest, std::uint16_t& value) {
-    char* stop = nullptr;
+// One side of --size: "" when it is a number from 1 to 65535, else why not.
+std::string ParseDimension(const std::string& text, const char* side, std::uint16_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return "the " + std::string(side) + " '" + text + "' is not a number";
+    }
     errno = 0;
-    const unsigned long number = std::strtoul(text, &stop, 10);
-    if (stop == text || *stop != end || errno != 0 || number < 1 || number > 65535) return false;
+    const unsigned long number = std::strtoul(text.c_str(), nullptr, 10);
+    if (errno != 0 || number < 1 || number > 65535) {
+        return "the " + std::string(side) + " " + text + " is not 1 to 65535";
+    }
     value = static_cast<std::uint16_t>(number);
-    *rest = stop + 1;
-    return true;
+    return std::string();
 }
 
-bool ParseSize(const char* text, Request& request) {
-    const char* rest = nullptr;
-    return ParseDimension(text, 'x', &rest, request.width) &&
-           ParseDimension(rest, '\0', &rest, request.height);
+// "" when `text` is WxH, each 1 to 65535; else why it is a bad size.
+std::string ParseSize(const std::string& text, Request& request) {
+    const std::size_t cross = text.find('x');
+    if (cross == std::string::npos) return "bad size '" + text + "': not WxH";
+    std::string problem = ParseDimension(text.substr(0, cross), "width", request.width);
+    if (problem.empty()) problem = ParseDimension(text.substr(cross + 1), "height", request.height);
+    return problem.empty() ? problem : "bad size '" + text + "': " + problem;
 }
 
-enum OptionId { kSize, kName };
+enum OptionId { kSize, kName, kForce };
 
 const OptionSpec kOptions[] = {
     {kSize, '\0', "size", true},
     {kName, '\0', "name", true},
+    {kForce, '\0', "force", false},
     {kHelpOption, 'h', "help", false},
     {kVersionOption, 'V', "version", false},
 };
@@ -62,7 +77,11 @@ const OptionTable kTable{kOptions, sizeof kOptions / sizeof kOptions[0], false};
 std::string Problem(const CommandLine& line, Request& request) {
     if (!line.error.empty()) return line.error;
     for (const GivenOption& given : line.options) {
-        if (given.id == kSize && !ParseSize(given.value.c_str(), request)) return "bad argument '" + given.written + "'";
+        if (given.id == kSize) {
+            const std::string problem = ParseSize(given.value, request);
+            if (!problem.empty()) return problem;
+        }
+        if (given.id == kForce) request.force = true;
         if (given.id == kName && given.value.empty()) return "bad argument '--name'";
         if (given.id == kName) request.name = given.value;
     }
@@ -94,6 +113,17 @@ bool Write(const std::string& path, const std::vector<std::uint8_t>& data, std::
     return false;
 }
 
+// Whether none of `paths` exists; each that does is said.
+bool NoneThere(const std::vector<std::string>& paths) {
+    bool none = true;
+    for (const std::string& path : paths) {
+        if (ExamineFile(path).kind == FileKind::Missing) continue;
+        std::fprintf(stderr, "ecgsample: %s: exists; left as it is (--force replaces it)\n", path.c_str());
+        none = false;
+    }
+    return none;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,8 +138,9 @@ int main(int argc, char** argv) {
                      error.message().c_str());
         return 1;
     }
-    const TestCard card = MakeTestCard(request.width, request.height);
     const std::string stem = request.folder + "/" + request.name;
+    if (!request.force && !NoneThere({stem + ".ECG", stem + ".EPL"})) return 1;
+    const TestCard card = MakeTestCard(request.width, request.height);
     if (!Write(stem + ".ECG", card.pixels, card.width, card.height, ".ECG")) return 1;
     // 16 x 16 entries, as palettes of 256 colours are usually stored.
     if (!Write(stem + ".EPL", StoredWords(card.words), 16, 16, ".EPL")) {
