@@ -16,7 +16,7 @@ bool PaletteByteCount(const TailReading& tail, unsigned& byteCount) {
 
 void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable& table) {
     std::uint8_t all[kPaletteBytes] = {};
-    std::memcpy(all, words, size < kPaletteBytes ? size : kPaletteBytes);
+    if (size > 0) std::memcpy(all, words, size < kPaletteBytes ? size : kPaletteBytes);  // an empty file has none
     for (unsigned i = 0; i < 256; ++i) {
         const auto word = static_cast<std::uint16_t>(all[2 * i] << 8 | all[2 * i + 1]);
         table.entries[i] = ExpandColourWord(word);
