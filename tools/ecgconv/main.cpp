@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "file_system.h"
 #include "input_list.h"
+#include "exit_status.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "options.h"
@@ -14,13 +15,6 @@
 #include "terminal.h"
 
 namespace {
-
-// The exit statuses, as --help and the README give them.
-constexpr int kAllConverted = 0;
-constexpr int kSomeFailed = 1;
-constexpr int kBadCall = 2;
-constexpr int kSomeSkipped = 3;
-constexpr int kMessagesLost = 4;
 
 // Checks what must hold before anything is read or written.
 bool Prepare(const Options& options, Messages& messages, ColourTable& given, FileIdentity& outputFolder) {
@@ -67,7 +61,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     if ((total > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
     if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames);
     if (run.tally.failed > 0) return kSomeFailed;
-    return run.tally.skipped > 0 ? kSomeSkipped : kAllConverted;
+    return run.tally.skipped > 0 ? kSomeSkipped : kAllWritten;
 }
 
 int Run(Messages& messages, const Options& options, const std::string& error) {
@@ -78,11 +72,11 @@ int Run(Messages& messages, const Options& options, const std::string& error) {
     if (options.help) {
         const std::string usage = kUsage;
         messages.Info(usage.substr(0, usage.size() - 1));  // Info ends the last line
-        return kAllConverted;
+        return kAllWritten;
     }
     if (options.version) {
         messages.Info("ecgconv " ECG_VERSION);
-        return kAllConverted;
+        return kAllWritten;
     }
     return ConvertAll(options, messages);
 }
@@ -96,5 +90,5 @@ int main(int argc, char** argv) {
     Messages messages(options.quiet, ErrorTerminalColumns(), options.verbose);
     const int status = Run(messages, options, error);
     const bool allWritten = messages.AllWritten();
-    return !allWritten && (status == kAllConverted || status == kSomeSkipped) ? kMessagesLost : status;
+    return WithMessagesLost(status, allWritten);
 }

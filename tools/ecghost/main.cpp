@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_wide.h"
+#include "exit_status.h"
 #include "file_system.h"
 #include "handed_picture.h"
 #include "host_options.h"
@@ -23,13 +24,6 @@
 #include "whole_file.h"
 
 namespace {
-
-// The exit statuses, as --help gives them: the converter's own.
-constexpr int kAllWritten = 0;
-constexpr int kSomeFailed = 1;
-constexpr int kBadCall = 2;
-constexpr int kSomeSkipped = 3;
-constexpr int kMessagesLost = 4;
 
 bool g_messageLost = false;
 
@@ -206,5 +200,5 @@ int main(int argc, char** argv) {
     } else {
         status = Run(request);
     }
-    return g_messageLost && (status == kAllWritten || status == kSomeSkipped) ? kMessagesLost : status;
+    return WithMessagesLost(status, !g_messageLost);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "eel_file.h"
 #include "file_system.h"
 #include "test_card.h"
@@ -96,7 +97,7 @@ int ParseArguments(int argc, char** argv, Request& request) {
     const std::string problem = Problem(line, request);
     if (!problem.empty()) {
         std::fprintf(stderr, "ecgsample: %s\n%s", problem.c_str(), kUsage);
-        return 2;
+        return kBadCall;
     }
     if (Given(line, kHelpOption)) std::fputs(kUsage, stdout);
     else if (Given(line, kVersionOption)) std::puts("ecgsample " ECG_VERSION);
@@ -129,23 +130,23 @@ bool NoneThere(const std::vector<std::string>& paths) {
 int main(int argc, char** argv) {
     Request request;
     const int status = ParseArguments(argc, argv, request);
-    if (status != 0) return status < 0 ? 0 : status;
+    if (status != 0) return status < 0 ? kAllWritten : status;
 
     std::error_code error;
     std::filesystem::create_directories(request.folder, error);
     if (error) {
         std::fprintf(stderr, "ecgsample: %s: cannot create the folder: %s\n", request.folder.c_str(),
                      error.message().c_str());
-        return 1;
+        return kSomeFailed;
     }
     const std::string stem = request.folder + "/" + request.name;
-    if (!request.force && !NoneThere({stem + ".ECG", stem + ".EPL"})) return 1;
+    if (!request.force && !NoneThere({stem + ".ECG", stem + ".EPL"})) return kSomeFailed;
     const TestCard card = MakeTestCard(request.width, request.height);
-    if (!Write(stem + ".ECG", card.pixels, card.width, card.height, ".ECG")) return 1;
+    if (!Write(stem + ".ECG", card.pixels, card.width, card.height, ".ECG")) return kSomeFailed;
     // 16 x 16 entries, as palettes of 256 colours are usually stored.
     if (!Write(stem + ".EPL", StoredWords(card.words), 16, 16, ".EPL")) {
         std::remove((stem + ".ECG").c_str());
-        return 1;
+        return kSomeFailed;
     }
-    return 0;
+    return kAllWritten;
 }
