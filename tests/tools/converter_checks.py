@@ -129,12 +129,20 @@ def progress_line(stderr):
     return problems
 
 
+def shown_on_terminal(stderr, texts):
+    """Each of `texts` somewhere on the terminal, as UTF-8 (the locale's)."""
+    text = stderr.decode("utf-8", "replace")
+    return [f"the terminal never showed {want!r}: {text!r}" for want in texts if want not in text]
+
+
 # --- a case and its check ---------------------------------------------------
 
 class Case:
     """`windows`: whether the case exists on Windows (False for FIFOs, POSIX
     signals, pseudo-terminals, modes), or the status Windows gives instead;
-    `native`: whether it exists natively."""
+    `native`: whether it exists natively; `terminal`: True for the progress
+    line of the tree's three pictures, or the texts the terminal must show,
+    written as the build shows them."""
 
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
                  check=None, partial=False, terminal=False, windows=True, windows_stdout=None, native=True):
@@ -165,8 +173,10 @@ def check(case, build):
             return [f"{case.name}: still running after {TIMEOUT} s"]
         if status != case.status_on(build):
             problems.append(f"exit status {status}, expected {case.status_on(build)}")
-        if case.terminal:
+        if case.terminal is True:
             problems += progress_line(stderr)
+        elif case.terminal:
+            problems += shown_on_terminal(stderr, case.terminal)
         else:
             lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
             errors = [build.typed(e) for e in case.errors]

@@ -1,7 +1,8 @@
 // What the tools ask of the file system, one definition per build:
 // what a name stands for (links followed), the names in a folder, and
 // making folders. Names are the build's own byte strings (raw bytes on
-// POSIX, the ANSI code page on Windows); nothing here opens a file's data,
+// POSIX, the program's ANSI code page on Windows: UTF-8 for ecgconv.exe,
+// whose manifest asks for it); nothing here opens a file's data,
 // so a FIFO or a device is never waited on.
 #pragma once
 
@@ -37,8 +38,13 @@ struct FileFacts {
 FileFacts ExamineFile(const std::string& name);
 
 // Fills `names` with the entries of `folder` but "." and "..", in no
-// particular order; returns 0 or the system's reason.
-int ListFolder(const std::string& folder, std::vector<std::string>& names);
+// particular order; returns 0 or the system's reason. An entry whose name
+// the build's file calls cannot take goes into `unusable` instead, spelt as
+// near as the build's bytes can for a message: on Windows a name the ANSI
+// code page cannot spell, or one holding a separator (a Linux name seen
+// through Wine). POSIX takes every name.
+int ListFolder(const std::string& folder, std::vector<std::string>& names,
+               std::vector<std::string>* unusable = nullptr);
 
 // Creates the one folder `folder` (its parent exists); 0 when it is a
 // folder then, or the system's reason (ENOTDIR when a file stands in the

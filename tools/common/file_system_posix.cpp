@@ -40,7 +40,7 @@ FileFacts ExamineFile(const std::string& name) {
     return facts;
 }
 
-int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+int ListFolder(const std::string& folder, std::vector<std::string>& names, std::vector<std::string>*) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return errno;
     errno = 0;

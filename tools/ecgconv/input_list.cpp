@@ -60,10 +60,14 @@ private:
     void Visit(const std::string& folder, const std::string& relativeFolder, const FileIdentity& identity) {
         if (!visited_.insert(identity).second) return;
         std::vector<std::string> names;
-        const int error = ListFolder(folder, names);
+        std::vector<std::string> unusable;
+        const int error = ListFolder(folder, names, &unusable);
         if (error != 0) {
             Refuse(folder, "cannot read folder: " + SystemReason(error));
             return;
+        }
+        for (const std::string& name : unusable) {
+            Refuse(JoinPath(folder, name), "cannot open: the system's file calls cannot take its name");
         }
         // Byte order, so that every run takes the pictures in the same order.
         std::sort(names.begin(), names.end());
