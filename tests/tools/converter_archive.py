@@ -126,6 +126,15 @@ def unusable_name(root):
     write_files(root, {os.fsdecode(b"uu/\x95\x5c.ECG"): picture(2, 2, seed=35)})
 
 
+# 275 bytes in UTF-8 but 95 characters: a path Windows takes.
+WIDE_FOLDER, WIDE_PICTURE = "表" * 80, "表" * 10
+
+
+def wide_long_path(root):
+    put(root, f"{WIDE_FOLDER}/{WIDE_PICTURE}.ECG", picture(3, 3, seed=36))
+    put(root, f"{WIDE_FOLDER}/{WIDE_PICTURE}.EPL", eel_palette(36))
+
+
 LONG = "a" * 100 + "/" + "b" * 100 + "/" + "c" * 100
 NEAR_LIMIT = "N" * 246 + ".ECG"  # a 250-byte name: the output's is 250 bytes too
 
@@ -273,6 +282,9 @@ CASES = [
     Case("Windows: a name no Windows call can open is named and counted as failed", unusable_name,
          ["-o", "out", "uu"], 1, ["ecgconv: uu/\ufffd/.ECG: cannot open: the system's file calls cannot take its name",
                                   summary(4, failed=1)], wide_outputs("out"), native=False),
+    Case("a path of 275 bytes in UTF-8, 95 characters: coloured by its companion", wide_long_path,
+         ["-o", "out", WIDE_FOLDER], 0, [], {f"out/{WIDE_PICTURE}.png": Out(f"{WIDE_FOLDER}/{WIDE_PICTURE}.ECG",
+                                                                          f"{WIDE_FOLDER}/{WIDE_PICTURE}.EPL")}),
     Case("a link to a picture is coloured from the palette beside its target", linked_picture,
          ["-o", "out", "links/SHOWN.ECG"], 0, [], {"out/SHOWN.png": Out("real/REAL.ECG", "real/REAL.EPL")},
          windows=False),
