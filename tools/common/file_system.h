@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,15 @@ struct FileFacts {
     std::uint64_t size = 0;       // Regular: bytes
 };
 
-// What `name` stands for now, following symbolic links.
+// What `name` stands for now, following symbolic links. On Windows a name
+// ListFolder has just listed is answered once from the listing (which a
+// folder gives for all its entries at once, where asking each costs more
+// under Wine than reading a small picture); asked again, from the file.
 FileFacts ExamineFile(const std::string& name);
+
+// Which file the open `stream`, opened under `name`, is; false when the
+// system cannot say.
+bool IdentityOfOpenFile(std::FILE* stream, const std::string& name, FileIdentity& identity);
 
 // Fills `names` with the entries of `folder` but "." and "..", in no
 // particular order; returns 0 or the system's reason. An entry whose name

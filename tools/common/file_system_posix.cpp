@@ -20,6 +20,13 @@ const char* OtherKind(mode_t mode) {
 
 }  // namespace
 
+bool IdentityOfOpenFile(std::FILE* stream, const std::string&, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0) return false;
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+}
+
 FileFacts ExamineFile(const std::string& name) {
     FileFacts facts;
     struct stat status {};

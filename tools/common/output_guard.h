@@ -31,6 +31,7 @@ public:
     void ProtectInput(const FileIdentity& identity, const std::string& who);
     // After `target` was written: from now on it is refused.
     void RecordWritten(const std::string& target);
+    void RecordWritten(const FileIdentity& identity) { written_.insert(identity); }
 
     // Whether `target` may be written; for Refused, `problem` says why
     // ("is an input of this call; not overwritten").

@@ -69,13 +69,19 @@ void SkipExisting(const std::string& output, ConversionRun& run) {
     ++run.tally.skipped;
 }
 
-// Done, TargetExists (appeared meanwhile), or Failed (reported).
+// Done, TargetExists (appeared meanwhile), or Failed (reported). Once
+// done, the output is recorded as written.
 CommitResult Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
     const std::string folder = FolderOfPath(output);
-    const int folderError = folder.empty() ? 0 : MakeFolders(folder);
-    if (folderError != 0) {
-        run.messages.Error(folder, "cannot use as output folder: " + SystemReason(folderError));
-        return CommitResult::Failed;
+    // Once per folder in a row: under Wine each look at a folder costs
+    // about as much as writing a small picture.
+    if (folder != run.folderMade) {
+        const int folderError = folder.empty() ? 0 : MakeFolders(folder);
+        if (folderError != 0) {
+            run.messages.Error(folder, "cannot use as output folder: " + SystemReason(folderError));
+            return CommitResult::Failed;
+        }
+        run.folderMade = folder;
     }
     OutputFile file(output);
     std::FILE* stream = file.Open();
@@ -91,6 +97,9 @@ CommitResult Write(const IndexedImage& image, const std::string& output, bool re
         return CommitResult::Failed;
     }
     const CommitResult result = file.Commit(replace);
+    FileIdentity written;
+    if (result == CommitResult::Done && file.Written(written)) run.guard.RecordWritten(written);
+    else if (result == CommitResult::Done) run.guard.RecordWritten(output);
     if (result != CommitResult::Failed) return result;
     run.messages.Error(output, "cannot write: " + SystemReason(errno));
     return CommitResult::Failed;
@@ -133,7 +142,6 @@ bool Convert(const Input& input, ConversionRun& run) {
         case CommitResult::Failed:
             return false;
     }
-    run.guard.RecordWritten(input.output);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
     run.messages.Result(input.path + " -> " + input.output);

@@ -19,6 +19,7 @@ struct ConversionRun {
     OutputGuard& guard;               // the inputs, and the outputs so far
     Messages& messages;
     Tally tally{};
+    std::string folderMade{};  // the output folder last made or found
 };
 
 // Fills `table` from a --palette file; false (reported) when it is unusable.
