@@ -403,6 +403,8 @@ CASES = [
          windows=False),
     Case("progress on a terminal, rewritten on one line", tree, ["-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=True, windows=False),
+    Case("progress while the inputs are gathered: the folder being read", tree, ["-r", "-o", "out", "tree"], 0,
+         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=["[0 found] " + BUILD.typed("tree")]),
     Case("-q on a terminal: no progress, no summary", tree, ["-q", "-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, windows=False),
 ]

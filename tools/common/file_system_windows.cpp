@@ -169,11 +169,12 @@ bool DeviceName(const std::wstring& name) {
 
 // One entry of a listing with its file index: kept for ExamineFile when it
 // is a plain file or folder (no reparse point, which may lead to another
-// volume) and the system gave its index.
+// volume), the system gave its index, and the A calls take its full name
+// (else ExamineFile says why they do not).
 void Remember(const std::string& path, const FILE_ID_BOTH_DIR_INFO& entry, const std::wstring& name,
               std::uint32_t volume) {
     if ((entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || entry.FileId.QuadPart == 0 ||
-        DeviceName(name)) {
+        DeviceName(name) || Wide(path).size() >= MAX_PATH) {
         return;
     }
     FileFacts facts;

@@ -59,6 +59,7 @@ private:
 
     void Visit(const std::string& folder, const std::string& relativeFolder, const FileIdentity& identity) {
         if (!visited_.insert(identity).second) return;
+        messages_.Gathering(list_.pictures.size(), folder);
         std::vector<std::string> names;
         std::vector<std::string> unusable;
         const int error = ListFolder(folder, names, &unusable);
@@ -87,6 +88,7 @@ private:
             if (tail.kind == ProbeImage) {
                 ++seen_;
                 Take(path, relativeFolder, facts);
+                messages_.Gathering(list_.pictures.size(), FolderOfPath(path));
             } else if (tail.kind == ProbeUnreadable) {
                 Refuse(path, "cannot open: " + SystemReason(tail.openError));
             }
