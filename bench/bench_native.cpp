@@ -3,6 +3,7 @@
 // pictures both sides read, and of the converter's batch.
 //   ecg_bench --prepare FOLDER            writes P512/P1024/P4096 .ECG and .EPL
 //   ecg_bench --prepare-batch FOLDER      writes B000..B199 .ECG and .EPL, 512 x 512
+//   ecg_bench --prepare-small FOLDER N    writes S0000.. .ECG and .EPL, N of 64 x 64
 //   ecg_bench --run FOLDER SIZE decode|floor
 // Prints one result line; exits 0, 1 on a usage error, 2 when a file cannot
 // be written or a decode fails.
@@ -68,6 +69,27 @@ int PrepareBatch(const std::string& folder) {
     return 0;
 }
 
+// The batch of scripts/bench --wine-batch: `count` small pictures, each with
+// its own palette, where the cost per file outweighs the decode.
+constexpr std::uint16_t kSmallSize = 64;
+
+int PrepareSmall(const std::string& folder, long count) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (long i = 0; i < count; ++i) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "/S%04ld", i);
+        const auto seed = static_cast<std::uint32_t>(i);
+        const auto palette = fixture::EelPalette(16, 16, fixture::Words(256, seed));
+        if (!WriteAll(folder + stem + ".ECG", fixture::Picture(kSmallSize, kSmallSize)) ||
+            !WriteAll(folder + stem + ".EPL", palette)) {
+            std::fprintf(stderr, "ecg_bench: %s: cannot write the small batch\n", folder.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
 // One decode as the DLL does it, into rows padded to 4 bytes, bottom-up,
 // in zero-filled memory released afterwards.
 bool DecodeOnce(const bench::Run& run) {
@@ -89,10 +111,15 @@ bool DecodeOnce(const bench::Run& run) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) return Prepare(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--prepare-batch") == 0) return PrepareBatch(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--prepare-small") == 0) {
+        const long count = std::strtol(argv[3], nullptr, 10);
+        if (count > 0 && count <= 9999) return PrepareSmall(argv[2], count);
+    }
     bench::Run run;
     if (!bench::ParseRun(argc, argv, 1, run)) {
         std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
                      "usage: ecg_bench --prepare FOLDER | --prepare-batch FOLDER |\n"
+                     "       --prepare-small FOLDER COUNT |\n"
                      "       --run FOLDER 512|1024|4096 decode|floor\n");
         return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 1;
     }

@@ -141,6 +141,43 @@ def solidus_names(root):
     put(root, folder + b"DEFAULT.EPL", raw_palette(10))
 
 
+# Names NTFS holds that code page 932 cannot spell (ü, Ω, é, 😀 beyond
+# U+FFFF), beside one it can whose second byte there is 0x5C (表).
+WIDE_NAMES = ["ü", "Ω-ü-é", "漢字😀", "表"]
+
+
+def wide_names(root):
+    for i, name in enumerate(WIDE_NAMES):
+        put(root, f"uu/{name}.ECG", picture(3 + i, 2, seed=30 + i))
+    put(root, "uu/ü.EPL", eel_palette(30))
+    put(root, "uu/default.epl", eel_palette(31))
+
+
+def wide_outputs(folder):
+    return {f"{folder}/{n}.png": Out(f"uu/{n}.ECG", "uu/ü.EPL" if n == "ü" else "uu/default.epl")
+            for n in WIDE_NAMES}
+
+
+def wide_results(folder):
+    return [f"uu/{n}.ECG -> {folder}/{n}.png" for n in WIDE_NAMES]
+
+
+def unusable_name(root):
+    """A Linux name of code page 932 bytes (表 as copied off a disk), which
+    Wine shows as U+FFFD and a backslash: no Windows call can open it."""
+    wide_names(root)
+    write_files(root, {os.fsdecode(b"uu/\x95\x5c.ECG"): picture(2, 2, seed=35)})
+
+
+# 275 bytes in UTF-8 but 95 characters: a path Windows takes.
+WIDE_FOLDER, WIDE_PICTURE = "表" * 80, "表" * 10
+
+
+def wide_long_path(root):
+    put(root, f"{WIDE_FOLDER}/{WIDE_PICTURE}.ECG", picture(3, 3, seed=36))
+    put(root, f"{WIDE_FOLDER}/{WIDE_PICTURE}.EPL", eel_palette(36))
+
+
 LONG = "a" * 100 + "/" + "b" * 100 + "/" + "c" * 100
 NEAR_LIMIT = "N" * 246 + ".ECG"  # a 250-byte name: the output's is 250 bytes too
 
@@ -380,6 +417,21 @@ CASES = [
          ["-r", "-o", "out", "long"], 1, [f"ecgconv: long/{LONG}: cannot open: File name too long",
                                           summary(1, failed=1)],
          {f"out/{NEAR_LIMIT[:-4]}.png": Out(f"long/{NEAR_LIMIT}", f"long/{NEAR_LIMIT[:-4]}.EPL")}, native=False),
+    Case("names NTFS holds, in and out, also on stdout redirected", wide_names, ["-o", "uuout", "uu"], 0,
+         [summary(4)], wide_outputs("uuout"), stdout=wide_results("uuout")),
+    Case("... through wildcards", wide_names, ["-o", "out", "uu/*.ECG"], 0, [summary(4)], wide_outputs("out"),
+         stdout=wide_results("out"), native=False),
+    Case("... and on a console, the progress line naming each", wide_names, ["-o", "out", "uu"], 0,
+         outputs=wide_outputs("out"), runner=run_on_terminal,
+         # Wine's console shows a character beyond U+FFFF as two cells of
+         # its own, so 漢字😀 is looked for without its last character.
+         terminal=[f"[{i + 1}/4] " + BUILD.typed(f"uu/{n.rstrip('😀')}") for i, n in enumerate(WIDE_NAMES)], native=False),
+    Case("Windows: a name no Windows call can open is named and counted as failed", unusable_name,
+         ["-o", "out", "uu"], 1, ["ecgconv: uu/\ufffd/.ECG: cannot open: the system's file calls cannot take its name",
+                                  summary(4, failed=1)], wide_outputs("out"), native=False),
+    Case("a path of 275 bytes in UTF-8, 95 characters: coloured by its companion", wide_long_path,
+         ["-o", "out", WIDE_FOLDER], 0, [], {f"out/{WIDE_PICTURE}.png": Out(f"{WIDE_FOLDER}/{WIDE_PICTURE}.ECG",
+                                                                          f"{WIDE_FOLDER}/{WIDE_PICTURE}.EPL")}),
     Case("a link to a picture is coloured from the palette beside its target", linked_picture,
          ["-o", "out", "links/SHOWN.ECG"], 0, [], {"out/SHOWN.png": Out("real/REAL.ECG", "real/REAL.EPL")},
          windows=False),
@@ -544,6 +596,8 @@ CASES = [
          windows=False),
     Case("progress on a terminal, rewritten on one line", tree, ["-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=progress_line, windows=False),
+    Case("progress while the inputs are gathered: the folder being read", tree, ["-r", "-o", "out", "tree"], 0,
+         outputs=tree_outputs("out/"), runner=run_on_terminal, terminal=["[0 found] " + BUILD.typed("tree")]),
     Case("-q on a terminal: no progress, no summary", tree, ["-q", "-r", "-o", "out", "tree"], 0,
          outputs=tree_outputs("out/"), runner=run_on_terminal, windows=False),
 ]

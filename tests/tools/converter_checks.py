@@ -185,6 +185,12 @@ def progress_line(stderr, _root):
     return problems
 
 
+def shown_on_terminal(stderr, texts):
+    """Each of `texts` somewhere on the terminal, as UTF-8 (the locale's)."""
+    text = stderr.decode("utf-8", "replace")
+    return [f"the terminal never showed {want!r}: {text!r}" for want in texts if want not in text]
+
+
 # --- a case and its check ---------------------------------------------------
 
 class Case:
@@ -192,7 +198,8 @@ class Case:
     signals, pseudo-terminals, modes, symbolic links), or the status Windows
     gives instead; `native`: whether it exists natively; `windows_errors`: the
     stderr lines there when they differ; `terminal`: the check of what
-    stderr's terminal showed, instead of its lines; `stdout_image`: the
+    stderr's terminal showed (a function, or the texts it must show, written
+    as the build shows them), instead of its lines; `stdout_image`: the
     picture standard output must hold (an Out), which is then all it holds."""
 
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
@@ -230,8 +237,10 @@ def check(case, build):
         if status != case.status_on(build):
             problems.append(f"exit status {status}, expected {case.status_on(build)}")
         lines = stderr.decode(build.encoding, "surrogateescape").replace("\r\n", "\n").splitlines()
-        if case.terminal:
+        if callable(case.terminal):
             problems += case.terminal(stderr, root)
+        elif case.terminal:
+            problems += shown_on_terminal(stderr, case.terminal)
         elif not lines_match(build, case.errors_on(build), lines):
             problems.append(f"stderr {lines!r}, expected lines holding "
                             f"{[build.typed(e) for e in case.errors_on(build)]!r}")

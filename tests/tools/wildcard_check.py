@@ -8,7 +8,7 @@ program receives is named in its output: ecgconv --info describes it (or
 says it cannot open it), ecghost decodes it into a folder outside (or says
 it cannot). Names with 0x5C as a second byte (ソ, 表) are passed through
 untouched when they hold no wildcard, and expanded with their folder kept
-when they do.
+when they do. ecgconv.exe, in UTF-8, also gets names code page 932 lacks.
 
 usage: wildcard_check.py WINE_RUN PREFIX ECGCONV_EXE ECGHOST_EXE PLUGIN_DLL
 """
@@ -24,7 +24,8 @@ from report import report
 
 WINE_RUN, PREFIX, CONVERTER, HOST, PLUGIN = sys.argv[1:6]
 
-FILES = ["pics/A.ECG", "pics/B.ECG", "pics/c.txt", "pics/sp ace.ECG", "表/ソ.ECG", "表/表A.ECG", "ソ.ECG"]
+FILES = ["pics/A.ECG", "pics/B.ECG", "pics/c.txt", "pics/sp ace.ECG", "表/ソ.ECG", "表/表A.ECG", "ソ.ECG",
+         "uu/ü.ECG", "uu/Ω-ü-é.ECG", "uu/漢字😀.ECG", "uu/表.ECG"]
 
 # argument, what the program must receive (in any order: the runtime keeps
 # the order the file system lists the folder in).
@@ -41,6 +42,15 @@ CASES = [
     ("表\\*", ["表\\ソ.ECG", "表\\表A.ECG"]),
     ("表\\表*", ["表\\表A.ECG"]),
     ("ソ*", ["ソ.ECG"]),
+]
+
+# ecgconv.exe only, whose code page is UTF-8: names beyond code page 932
+# expanded as they are, never bent to the nearest letter ("u.ECG").
+CONVERTER_CASES = [
+    ("uu\\*.ECG", ["uu\\ü.ECG", "uu\\Ω-ü-é.ECG", "uu\\漢字😀.ECG", "uu\\表.ECG"]),
+    ("uu\\?.ECG", ["uu\\ü.ECG", "uu\\表.ECG"]),
+    ("uu/漢*", ["uu/漢字😀.ECG"]),
+    ("uu\\Ω-ü-é.ECG", ["uu\\Ω-ü-é.ECG"]),
 ]
 
 # Each program's lines about one name, on stdout or stderr.
@@ -67,6 +77,7 @@ def main():
         folder = pathlib.Path(scratch)
         write_files(folder, {name: picture(2, 1) for name in FILES})
         runs = [(program, argument, expected) for program in NAMED for argument, expected in CASES]
+        runs += [("ecgconv", argument, expected) for argument, expected in CONVERTER_CASES]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             received = list(pool.map(lambda i: names_received(runs[i][0], folder, runs[i][1], f"{out}/{i}"),
                                      range(len(runs))))
@@ -74,7 +85,7 @@ def main():
     for (program, argument, expected), got in zip(runs, received):
         if sorted(got) != sorted(expected):
             problems.append(f"{program} {argument!r}: received {got}, expected {expected}")
-    return report(problems, f"{len(CASES)} arguments, {len(NAMED)} programs")
+    return report(problems, f"{len(CASES)} arguments, {len(NAMED)} programs; {len(CONVERTER_CASES)} for ecgconv")
 
 
 if __name__ == "__main__":

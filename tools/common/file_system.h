@@ -1,11 +1,13 @@
 // What the tools ask of the file system, one definition per build:
 // what a name stands for (links followed), the names in a folder, and
-// making folders, and a file's modification time. Names are the build's own byte strings (raw bytes on
-// POSIX, the ANSI code page on Windows); nothing here opens a file's data,
+// making folders, and a file's modification time. Names are the build's own
+// byte strings (raw bytes on POSIX, the program's ANSI code page on Windows:
+// UTF-8 for ecgconv.exe, whose manifest asks for it); nothing here opens a file's data,
 // so a FIFO or a device is never waited on.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,25 @@ struct FileFacts {
 };
 
 // What `name` stands for now, following symbolic links; a link that leads
-// nowhere (dangling, or round in a loop) is Missing with `link` set.
+// nowhere (dangling, or round in a loop) is Missing with `link` set. On
+// Windows a name ListFolder has just listed is answered once from the
+// listing (which a folder gives for all its entries at once, where asking
+// each costs more under Wine than reading a small picture); asked again,
+// from the file.
 FileFacts ExamineFile(const std::string& name);
 
+// Which file the open `stream`, opened under `name`, is; false when the
+// system cannot say.
+bool IdentityOfOpenFile(std::FILE* stream, const std::string& name, FileIdentity& identity);
+
 // Fills `names` with the entries of `folder` but "." and "..", in no
-// particular order; returns 0 or the system's reason.
-int ListFolder(const std::string& folder, std::vector<std::string>& names);
+// particular order; returns 0 or the system's reason. An entry whose name
+// the build's file calls cannot take goes into `unusable` instead, spelt as
+// near as the build's bytes can for a message: on Windows a name the ANSI
+// code page cannot spell, or one holding a separator (a Linux name seen
+// through Wine). POSIX takes every name.
+int ListFolder(const std::string& folder, std::vector<std::string>& names,
+               std::vector<std::string>* unusable = nullptr);
 
 // Creates the one folder `folder` (its parent exists); 0 when it is a
 // folder then, or the system's reason (ENOTDIR when a file stands in the

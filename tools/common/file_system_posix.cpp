@@ -21,6 +21,13 @@ const char* OtherKind(mode_t mode) {
 
 }  // namespace
 
+bool IdentityOfOpenFile(std::FILE* stream, const std::string&, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0) return false;
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+}
+
 FileFacts ExamineFile(const std::string& name) {
     FileFacts facts;
     struct stat status {};
@@ -46,7 +53,7 @@ FileFacts ExamineFile(const std::string& name) {
     return facts;
 }
 
-int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+int ListFolder(const std::string& folder, std::vector<std::string>& names, std::vector<std::string>*) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return errno;
     errno = 0;

@@ -7,6 +7,9 @@
 CommitResult OutputFile::Commit(bool replace) {
     std::FILE* file = file_;
     file_ = nullptr;
+    // Taken from the open file, so that nobody need look the target up
+    // again: the move keeps the file.
+    known_ = IdentityOfOpenFile(file, temporary_, written_);
     // A full disk may only show when the buffer is flushed or the file closed.
     const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int flushError = errno;

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "file_system.h"
+
 enum class CommitResult {
     Done,          // the target now holds the complete file
     TargetExists,  // not replaced (replace was false); the temporary is gone
@@ -29,12 +31,20 @@ public:
     // target, replacing a file already there only when `replace`: a target
     // that appeared since the caller looked is never replaced silently.
     CommitResult Commit(bool replace);
+    // After Commit returned Done: which file the target now is, or false
+    // when the system could not say.
+    bool Written(FileIdentity& identity) const {
+        identity = written_;
+        return known_;
+    }
 
 private:
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
+    FileIdentity written_;
+    bool known_ = false;
 };
 
 // Moves the complete temporary onto `target`, replacing a file there only

@@ -31,6 +31,9 @@ public:
     // After `target` was written (from the input `from`, when given): from
     // now on it is refused, naming `from`.
     void RecordWritten(const std::string& target, const std::string& from = std::string());
+    void RecordWritten(const FileIdentity& identity, const std::string& from = std::string()) {
+        written_.emplace(identity, from);
+    }
 
     // Whether `target` may be written; for Refused, `problem` says why
     // ("is an input of this call; not overwritten", "already written from

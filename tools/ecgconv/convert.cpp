@@ -79,20 +79,28 @@ bool Encode(const IndexedImage& image, std::FILE* stream, const ConversionRun& r
 }
 
 // The folder `output` goes in, made if missing; false when it cannot be,
-// said once for each folder that stands in the way.
+// said once for each folder that stands in the way. Made once per folder
+// in a row: under Wine each look at a folder costs about as much as
+// writing a small picture.
 bool OutputFolderReady(const std::string& output, ConversionRun& run) {
     const std::string folder = FolderOfPath(output);
+    if (folder.empty() || folder == run.folderMade) return true;
     std::string failedAt;
-    const int error = folder.empty() ? 0 : MakeFolders(folder, &failedAt);
-    if (error == 0) return true;
+    const int error = MakeFolders(folder, &failedAt);
+    if (error == 0) {
+        run.folderMade = folder;
+        return true;
+    }
     if (run.unusableFolders.insert(failedAt).second) {
         run.messages.Error(failedAt, "cannot use as output folder: " + SystemReason(error));
     }
     return false;
 }
 
-// Done, TargetExists (appeared meanwhile), or Failed (reported).
-CommitResult Write(const IndexedImage& image, const std::string& output, bool replace, ConversionRun& run) {
+// Done, TargetExists (appeared meanwhile), or Failed (reported). Once
+// done, the output is recorded as written from `from`.
+CommitResult Write(const IndexedImage& image, const std::string& output, const std::string& from, bool replace,
+                   ConversionRun& run) {
     if (!OutputFolderReady(output, run)) return CommitResult::Failed;
     OutputFile file(output);
     std::FILE* stream = file.Open();
@@ -106,6 +114,9 @@ CommitResult Write(const IndexedImage& image, const std::string& output, bool re
         return CommitResult::Failed;
     }
     const CommitResult result = file.Commit(replace);
+    FileIdentity written;
+    if (result == CommitResult::Done && file.Written(written)) run.guard.RecordWritten(written, from);
+    else if (result == CommitResult::Done) run.guard.RecordWritten(output, from);
     if (result != CommitResult::Failed) return result;
     run.messages.Error(output, "cannot write: " + SystemReason(errno));
     return CommitResult::Failed;
@@ -172,7 +183,7 @@ bool Convert(const Input& input, ConversionRun& run) {
     if (toStandardOutput) {
         if (!WriteToStandardOutput(decoded.image, run)) return false;
     } else {
-        switch (Write(decoded.image, input.output, claim == Claim::Replace, run)) {
+        switch (Write(decoded.image, input.output, input.path, claim == Claim::Replace, run)) {
             case CommitResult::Done:
                 break;
             case CommitResult::TargetExists:
@@ -181,7 +192,6 @@ bool Convert(const Input& input, ConversionRun& run) {
             case CommitResult::Failed:
                 return false;
         }
-        run.guard.RecordWritten(input.output, input.path);
         if (run.options.keepTime) KeepTime(input, run);
     }
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;

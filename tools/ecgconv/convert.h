@@ -23,6 +23,7 @@ struct ConversionRun {
     Messages& messages;
     Tally tally{};
     std::set<std::string> unusableFolders;  // said once each
+    std::string folderMade{};  // the output folder last made or found
 };
 
 // Fills `table` from a --palette file; false (reported) when it is unusable.

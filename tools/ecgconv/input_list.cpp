@@ -87,11 +87,16 @@ private:
 
     void Visit(const std::string& folder, const std::string& relativeFolder, const FileIdentity& identity) {
         if (!visited_.insert(identity).second) return;
+        messages_.Gathering(list_.pictures.size(), folder);
         std::vector<std::string> names;
-        const int error = ListFolder(folder, names);
+        std::vector<std::string> unusable;
+        const int error = ListFolder(folder, names, &unusable);
         if (error != 0) {
             Refuse(folder, "cannot read folder: " + SystemReason(error));
             return;
+        }
+        for (const std::string& name : unusable) {
+            Refuse(JoinPath(folder, name), "cannot open: the system's file calls cannot take its name");
         }
         // Byte order, so that every run takes the pictures in the same order.
         std::sort(names.begin(), names.end());
@@ -143,6 +148,7 @@ private:
         if (tail.kind == ProbeImage) {
             ++seen_;
             Take(path, relativeFolder, facts);
+            messages_.Gathering(list_.pictures.size(), FolderOfPath(path));
         } else if (tail.kind == ProbeUnreadable) {
             PassOver(path, PassedOver::Unreadable, "cannot open: " + SystemReason(tail.openError));
         } else if (NamedEcg(name)) {

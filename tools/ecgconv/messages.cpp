@@ -63,7 +63,18 @@ void Messages::Info(const std::string& line) { Line(Stream::Output, line); }
 
 void Messages::Progress(std::size_t number, std::size_t total, const std::string& name) {
     if (columns_ == 0) return;
-    const std::string count = "[" + std::to_string(number) + "/" + std::to_string(total) + "] ";
+    ShowProgress("[" + std::to_string(number) + "/" + std::to_string(total) + "] ", name);
+}
+
+void Messages::Gathering(std::size_t found, const std::string& folder) {
+    if (columns_ == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ != 0 && now - gatheringShown_ < std::chrono::milliseconds(100)) return;
+    gatheringShown_ = now;
+    ShowProgress("[" + std::to_string(found) + " found] ", folder);
+}
+
+void Messages::ShowProgress(const std::string& count, const std::string& name) {
     // One column spare: a line as wide as the terminal would wrap.
     const std::size_t room = columns_ > count.size() + 1 ? columns_ - count.size() - 1 : 0;
     const std::string line = count + Fitted(name, room);

@@ -1,7 +1,8 @@
 // Everything the converter tells its user, in one place: errors and
 // warnings on stderr, one line each naming the file ("ecgconv: FILE:
 // problem"); results on stdout; the progress line, shown only on a
-// terminal and erased before any other line is written; the summary; and
+// terminal, while the inputs are gathered and then while they are
+// converted, and erased before any other line is written; the summary; and
 // the line an interrupt leaves ("interrupted: N converted, M not yet",
 // written by the interrupt handling itself, the progress line erased
 // first). With quiet only errors and that line are written; with verbose
@@ -9,6 +10,7 @@
 // stream is kept for the exit status.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -53,6 +55,9 @@ public:
     void Info(const std::string& line);
     // "[done/total] name" on the terminal's line, rewritten in place.
     void Progress(std::size_t number, std::size_t total, const std::string& name);
+    // "[N found] folder" on the same line while the inputs are gathered:
+    // at once, then at most ten times a second, as writing it costs time.
+    void Gathering(std::size_t found, const std::string& folder);
     // Erases the progress line, if shown.
     void EndProgress();
     // One line after a batch, unless quiet.
@@ -72,11 +77,13 @@ public:
 private:
     void Line(Stream stream, const std::string& text);
     void UpdateInterruptNote();
+    void ShowProgress(const std::string& count, const std::string& name);
 
     bool quiet_;
     bool verbose_;
     unsigned columns_;
     std::size_t shown_ = 0;  // characters on the progress line now
+    std::chrono::steady_clock::time_point gatheringShown_{};  // the last "[N found]"
     int stdoutError_ = 0;  // the first write to stdout that failed
     bool failed_ = false;  // a write to stderr failed
     bool noteArmed_ = false;  // an interrupt is to be said

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decode/file_source.h"
+#include "held_file_source.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ PictureStatus StatusOf(EcgStatus status) {
 
 DecodedPicture DecodePicture(const std::string& path) {
     DecodedPicture decoded;
-    NamedFileSource file(path.c_str());
+    HeldFileSource file(path.c_str());
     const ColourTable black{};  // the colours when no palette is usable
     EcgPicture& picture = decoded.picture = ReadEcgPicture(file, path.c_str(), black);
     decoded.status = StatusOf(picture.status);

@@ -33,22 +33,35 @@ private:
     Interface* pointer_ = nullptr;
 };
 
-// COM for the calling thread during one call. A thread that already has
-// COM in the other threading model keeps it; WIC works in either.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-    HRESULT Result() const { return result_ == RPC_E_CHANGED_MODE ? S_OK : result_; }
-
-private:
-    HRESULT result_;
+// COM, the imaging factory and the PNG encoder's class, found on the first
+// picture and kept until the process ends: found again for each picture
+// (the encoder by its format, through the registry), they cost more than
+// encoding a small one. A thread that already has COM in the other
+// threading model keeps it; WIC works in either.
+struct Imaging {
+    HRESULT started = E_FAIL;  // the step that failed, or S_OK
+    const char* step = "cannot start COM";
+    IWICImagingFactory* factory = nullptr;
+    IClassFactory* pngEncoders = nullptr;
 };
+
+Imaging StartImaging() {
+    Imaging imaging;
+    HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (result == RPC_E_CHANGED_MODE) result = S_OK;
+    if (SUCCEEDED(result)) {
+        imaging.step = "cannot start the Windows Imaging Component";
+        result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&imaging.factory));
+    }
+    if (SUCCEEDED(result)) {
+        imaging.step = "cannot find the PNG encoder";
+        result = CoGetClassObject(CLSID_WICPngEncoder, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&imaging.pngEncoders));
+    }
+    imaging.started = result;
+    return imaging;
+}
 
 // "step: the system's text (0x...)", the text in the system's language.
 std::string Failure(const char* step, HRESULT result) {
@@ -146,28 +159,22 @@ bool CopyStream(IStream* stream, std::FILE* file, std::string& error) {
 }  // namespace
 
 bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
-    const ComScope com;
-    if (FAILED(com.Result())) {
-        error = Failure("cannot start COM", com.Result());
+    static const Imaging imaging = StartImaging();
+    if (FAILED(imaging.started)) {
+        error = Failure(imaging.step, imaging.started);
         return false;
     }
-    ComPointer<IWICImagingFactory> factory;
-    HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, factory.OutVoid());
-    if (FAILED(result)) {
-        error = Failure("cannot start the Windows Imaging Component", result);
-        return false;
-    }
+    IWICImagingFactory* factory = imaging.factory;
     ComPointer<IStream> stream;
     ComPointer<IWICBitmapEncoder> encoder;
-    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
-    if (SUCCEEDED(result)) result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out());
+    HRESULT result = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+    if (SUCCEEDED(result)) result = imaging.pngEncoders->CreateInstance(nullptr, IID_IWICBitmapEncoder, encoder.OutVoid());
     if (SUCCEEDED(result)) result = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
     if (FAILED(result)) {
         error = Failure("cannot start the PNG encoder", result);
         return false;
     }
-    if (!EncodeFrame(factory.Get(), encoder.Get(), image, error)) return false;
+    if (!EncodeFrame(factory, encoder.Get(), image, error)) return false;
     result = encoder->Commit();
     if (FAILED(result)) {
         error = Failure("cannot finish the PNG", result);
