@@ -44,7 +44,7 @@ DecodedPicture DecodePicture(const std::string& path) {
 
 DecodedPicture ExaminePicture(const std::string& path) {
     DecodedPicture decoded;
-    NamedFileSource file(path.c_str());
+    HeldFileSource file(path.c_str());
     const ColourTable black{};
     decoded.picture = ReadEcgPicture(file, path.c_str(), black);
     decoded.status = StatusOf(decoded.picture.status);
