@@ -77,7 +77,7 @@ int PrepareSmall(const std::string& folder, long count) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (long i = 0; i < count; ++i) {
-        char stem[16];
+        char stem[32];  // room for any long
         std::snprintf(stem, sizeof stem, "/S%04ld", i);
         const auto seed = static_cast<std::uint32_t>(i);
         const auto palette = fixture::EelPalette(16, 16, fixture::Words(256, seed));
