@@ -1,0 +1,112 @@
+// ecgthumb: the thumbnailer of ECG pictures for the Linux file managers'
+// thumbnail services (tumbler for Thunar, gnome-desktop for Nautilus),
+// called as their .thumbnailer entry says: ecgthumb INPUT OUTPUT SIZE.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "png_file.h"
+#include "thumbnail.h"
+
+namespace {
+
+// The exit statuses, as --help and the manual page give them.
+constexpr int kWritten = 0;
+constexpr int kNoPicture = 1;
+constexpr int kBadCall = 2;
+constexpr int kNotWritten = 3;
+
+constexpr unsigned long kMaxSize = 65535;
+
+constexpr char kUsage[] =
+    "usage: ecgthumb INPUT OUTPUT SIZE\n"
+    "Writes a PNG thumbnail of the X680x0 ECG picture INPUT into OUTPUT, its longer\n"
+    "side at most SIZE pixels (1 to 65535), its aspect kept; a smaller picture keeps\n"
+    "its size. Each thumbnail pixel is the average of the picture's area it covers.\n"
+    "Coloured from the companion INPUT.EPL, else default.epl in the same folder (any\n"
+    "case of either), else shown as a grey ramp of its palette indices.\n"
+    "OUTPUT is opened, emptied and written in place (never replaced by another file),\n"
+    "and only once INPUT has been read whole: an input that fails leaves it as it was.\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n"
+    "Exit status: 0 written; 1 INPUT is unreadable or not an ECG picture; 2 bad\n"
+    "command line; 3 OUTPUT could not be written.\n";
+
+void Complain(const char* name, const std::string& problem) {
+    std::fprintf(stderr, "ecgthumb: %s: %s\n", name, problem.c_str());
+}
+
+bool ParseSize(const char* text, std::uint32_t& size) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || text[0] == '-' || text[0] == '+' || errno != 0) return false;
+    if (value < 1 || value > kMaxSize) return false;
+    size = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+int BadCall(const std::string& problem) {
+    std::fprintf(stderr, "ecgthumb: %s (ecgthumb --help shows the usage)\n", problem.c_str());
+    return kBadCall;
+}
+
+int WriteThumbnail(const char* output, const RgbImage& image) {
+    // "wb" empties the named file and writes into it where it is.
+    std::FILE* file = std::fopen(output, "wb");
+    if (file == nullptr) {
+        Complain(output, std::string("cannot open for writing: ") + std::strerror(errno));
+        return kNotWritten;
+    }
+    std::string error;
+    const bool written = WriteRgbPng(image, file, error);
+    if (!written) error = "cannot write the PNG: " + error;
+    const bool flushed = std::fflush(file) == 0;
+    if (written && !flushed) error = std::string("cannot write the PNG: ") + std::strerror(errno);
+    const bool closed = std::fclose(file) == 0;
+    if (written && flushed && !closed) error = std::string("cannot write the PNG: ") + std::strerror(errno);
+    if (!error.empty()) {
+        Complain(output, error);
+        return kNotWritten;
+    }
+    return kWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* arguments[3];
+    int count = 0;
+    bool onlyNames = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!onlyNames && argument == "--") {
+            onlyNames = true;
+        } else if (!onlyNames && (argument == "-h" || argument == "--help")) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? kWritten : kBadCall;
+        } else if (!onlyNames && (argument == "-V" || argument == "--version")) {
+            std::puts("ecgthumb " ECG_VERSION);
+            return std::fflush(stdout) == 0 ? kWritten : kBadCall;
+        } else if (!onlyNames && argument.size() > 1 && argument[0] == '-') {
+            return BadCall("unknown option '" + argument + "'");
+        } else if (count == 3) {
+            return BadCall("unexpected argument '" + argument + "': INPUT OUTPUT SIZE are three");
+        } else {
+            arguments[count++] = argv[i];
+        }
+    }
+    if (count < 3) return BadCall("expected INPUT OUTPUT SIZE");
+    std::uint32_t size = 0;
+    if (!ParseSize(arguments[2], size)) {
+        return BadCall(std::string("SIZE '") + arguments[2] + "' is not a whole number from 1 to 65535");
+    }
+    const Thumbnail thumbnail = MakeThumbnail(arguments[0], size);
+    if (!thumbnail.made) {
+        Complain(arguments[0], thumbnail.problem);
+        return kNoPicture;
+    }
+    return WriteThumbnail(arguments[1], thumbnail.image);
+}
