@@ -46,11 +46,20 @@ void AreaAverage::EmitRow() {
     ++outRow_;
 }
 
-// The same split down: picture row y spans [y * outHeight, (y + 1) * outHeight)
-// and thumbnail row r spans [r * height, (r + 1) * height).
 void AreaAverage::AddRow(const std::uint8_t* rgb) {
     if (nextRow_ >= height_) return;
     SpreadAcross(rgb);
+    AddDown();
+}
+
+void AreaAverage::RepeatRow() {
+    if (nextRow_ == 0 || nextRow_ >= height_) return;
+    AddDown();
+}
+
+// The same split down: picture row y spans [y * outHeight, (y + 1) * outHeight)
+// and thumbnail row r spans [r * height, (r + 1) * height).
+void AreaAverage::AddDown() {
     const std::uint64_t unit = out_.height;
     const std::uint64_t start = nextRow_ * unit, end = start + unit;
     for (std::uint64_t from = start; from < end;) {

@@ -23,9 +23,13 @@ public:
     // The picture's next row, top-down, width * 3 bytes; exactly `height`
     // calls fill every row of the thumbnail.
     void AddRow(const std::uint8_t* rgb);
+    // The row before once more (after at least one AddRow), without
+    // spreading it across again.
+    void RepeatRow();
 
 private:
     void SpreadAcross(const std::uint8_t* rgb);
+    void AddDown();
     void AddToRow(std::uint64_t weight);
     void EmitRow();
 

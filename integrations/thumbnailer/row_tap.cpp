@@ -2,6 +2,7 @@
 
 bool RowTap::StartRows(int& error) {
     pending_ = nullptr;
+    lastEmpty_ = false;
     return inner_.StartRows(error);
 }
 
@@ -9,6 +10,7 @@ std::size_t RowTap::ReadRow(std::uint8_t* into, std::size_t count) {
     PassOnFinishedRow();
     const std::size_t got = inner_.ReadRow(into, count);
     pending_ = into;
+    pendingEmpty_ = got == 0;
     return got;
 }
 
@@ -18,6 +20,8 @@ void RowTap::EndRows() {
 }
 
 void RowTap::PassOnFinishedRow() {
-    if (pending_ != nullptr) consumer_.TakeRow(pending_);
+    if (pending_ == nullptr) return;
+    consumer_.TakeRow(pending_, pendingEmpty_ && lastEmpty_);
+    lastEmpty_ = pendingEmpty_;
     pending_ = nullptr;
 }

@@ -5,7 +5,10 @@
 // not deliver, and only then asks for the next row or ends. So the buffer
 // holds a finished row whenever ReadRow or EndRows is called again; the
 // tap passes it on at those moments, and the decode's rules for short
-// files stay the decode's alone.
+// files stay the decode's alone. It only counts on the decode completing
+// alike every row that got no byte at all, so that such a row after
+// another is said to be the same again: a tail that claims 65535 x 65535
+// costs a pass over the rows, not 4 G pixels of work.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,8 @@
 
 class RowConsumer {
 public:
-    virtual void TakeRow(const std::uint8_t* indices) = 0;
+    // `sameAsLast`: the row's bytes are those of the row before.
+    virtual void TakeRow(const std::uint8_t* indices, bool sameAsLast) = 0;
 
 protected:
     ~RowConsumer() = default;
@@ -36,4 +40,6 @@ private:
     PictureSource& inner_;
     RowConsumer& consumer_;
     const std::uint8_t* pending_ = nullptr;  // the row read last, not yet passed on
+    bool pendingEmpty_ = false;   // it got no byte from the source
+    bool lastEmpty_ = false;      // so did the row passed on before it
 };

@@ -17,7 +17,11 @@ public:
     ColouredRows(const ColourTable& colours, std::uint32_t width, AreaAverage& average)
         : colours_(colours), rgb_(std::size_t{width} * 3), average_(average) {}
 
-    void TakeRow(const std::uint8_t* indices) override {
+    void TakeRow(const std::uint8_t* indices, bool sameAsLast) override {
+        if (sameAsLast) {
+            average_.RepeatRow();
+            return;
+        }
         for (std::size_t x = 0; x < rgb_.size() / 3; ++x) {
             const ColourEntry& colour = colours_.entries[indices[x]];
             rgb_[x * 3] = colour.red;

@@ -167,6 +167,27 @@ TEST(MakeThumbnail, ColoursFromThePaletteFoundElseTheGreyRamp) {
     }
 }
 
+// A tail alone that claims the largest size: the rows it does not hold are
+// index 0, so the thumbnail is index 0's colour throughout (the tail's own
+// 32 bytes are 32 of the 262144 pixels each thumbnail pixel averages).
+TEST(MakeThumbnail, ATailAloneOfTheLargestSizeGivesIndexZerosColour) {
+    fixture::TempFolder folder;
+    fixture::WriteFile(folder / "PIC.ECG", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"}));
+    const Bytes palette = fixture::EelPalette(16, 16, fixture::Words(256));
+    fixture::WriteFile(folder / "PIC.EPL", palette);
+    const ColourEntry zero = model::PaletteOf(palette)->entries[0];
+
+    const Thumbnail got = MakeThumbnail((folder / "PIC.ECG").c_str(), 128);
+    ASSERT_TRUE(got.made) << got.problem;
+    ASSERT_EQ(got.image.width, 128u);
+    ASSERT_EQ(got.image.height, 128u);
+    for (std::size_t i = 0; i < got.image.pixels.size(); i += 3) {
+        ASSERT_EQ(got.image.pixels[i], zero.red) << "pixel " << i / 3;
+        ASSERT_EQ(got.image.pixels[i + 1], zero.green) << "pixel " << i / 3;
+        ASSERT_EQ(got.image.pixels[i + 2], zero.blue) << "pixel " << i / 3;
+    }
+}
+
 TEST(MakeThumbnail, RefusesWhatIsNoPictureAndSaysWhy) {
     struct Case {
         const char* what;
