@@ -10,24 +10,27 @@
 #                           the build's Qt plug-in (kio_preview)
 #   gnome-desktop (Nautilus)  its thumbnail factory from Python, which runs
 #                           the entry in its sandbox, where no palette is seen
+#   Thunar itself           under Xvfb, a folder of test pictures: it has
+#                           tumbler make their thumbnails and shows them
 # Every thumbnail is checked by pictures.py's own model: its size fits SIZE
 # with the picture's aspect, each region shows the palette's colour, or the
 # grey ramp's where no palette is reachable.
 #   file_managers_test.sh BUILD [SCREENSHOT]
 #     BUILD       a native build folder with bin/ecgthumb, bin/kio_preview
 #                 and the Qt plug-in in plugins/
-#     SCREENSHOT  also show the folder of test pictures in Thunar under Xvfb
-#                 and keep its window as this PNG (docs/thunar-thumbnails.png)
+#     SCREENSHOT  also keep Thunar's window as this PNG
+#                 (docs/thunar-thumbnails.png)
 # gnome-desktop's sandbox shows the thumbnailer only /usr, so that part
-# installs into a temporary folder under /usr/local/lib (as root).
+# installs into a temporary folder under /usr/local/lib (as root). Run as
+# root, the Thunar part runs as nobody, as a user would (Thunar warns root).
 # Every wait is bounded; the D-Bus daemon (of a configuration that starts
-# no service by itself), tumblerd, the monitors, Xvfb and Thunar are
-# stopped on every path, and the temporary folders removed.
+# no service by itself), tumblerd, the monitor, xfconfd, Xvfb and Thunar
+# are stopped on every path, and the temporary folders removed.
 # Exit status: 0 every thumbnail as the model says, 1 not or a step failed,
 # 2 usage.
 set -euo pipefail
 if [[ $# -lt 1 || $# -gt 2 || $1 == --help ]]; then
-  sed -n '2,29p' "$0" | cut -c3-
+  sed -n '2,31p' "$0" | cut -c3-
   [[ ${1:-} == --help ]] && exit 0 || exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,8 +41,8 @@ tumblerd=/usr/lib/x86_64-linux-gnu/tumbler-1/tumblerd
 xfconfd=/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
 # Debian's own Python: the one with GObject introspection (python3-gi).
 system_python=/usr/bin/python3
-needed=(dbus-daemon dbus-monitor gdbus update-mime-database identify convert md5sum "$tumblerd" "$system_python")
-[[ -z $screenshot ]] || needed+=(Xvfb thunar xdotool xwininfo import "$xfconfd")
+needed=(dbus-daemon dbus-monitor gdbus update-mime-database identify convert md5sum setpriv "$tumblerd" "$system_python"
+  Xvfb thunar xdotool xwininfo import "$xfconfd")
 for program in "${needed[@]}"; do
   command -v "$program" >/dev/null || { echo "file_managers_test: $program is missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -101,6 +104,7 @@ cat >"$work/bus.conf" <<EOF
   <listen>unix:dir=$work</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
+    <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
@@ -179,42 +183,69 @@ if XDG_DATA_DIRS=$gnome_prefix/share:/usr/share timeout 60 "$system_python" "$he
 fi
 echo "gnome-desktop: the grey ramp for both pictures, no thumbnail of the junk file"
 
+echo "== Thunar under Xvfb, showing a folder of test pictures"
+# Thunar reads the thumbnails tumbler caches, private to their owner, so
+# both run as the same user: nobody when this runs as root.
+thunar_user=()
+thunar_home=$work/user
+mkdir -p "$thunar_home/.config" "$thunar_home/.cache" "$thunar_home/runtime"
+if (($(id -u) == 0)); then
+  thunar_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  chmod 711 "$work"
+  chown -R 65534:65534 "$thunar_home"
+fi
+chmod 700 "$thunar_home/runtime"
+kill "$tumbler_pid" && wait "$tumbler_pid" 2>/dev/null || true
+name_free() { ! has_owner org.freedesktop.thumbnails.Thumbnailer1; }
+wait_for 10 name_free ||
+  fail "the first tumblerd did not give up its name"
+shots=$work/X68000
+mkdir -p "$shots"
+"$build/bin/ecgsample" --name TESTCARD "$shots" >/dev/null
+"$build/bin/ecgsample" --size 320x200 --name WIDECARD "$shots" >/dev/null
+cp "$work/pictures/QUAD.ECG" "$work/pictures/QUAD.EPL" "$work/pictures/NOPAL.ECG" "$shots/"
+chmod -R a+rX "$shots"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+as_thunar_user() {
+  HOME=$thunar_home XDG_CONFIG_HOME=$thunar_home/.config XDG_CACHE_HOME=$thunar_home/.cache \
+    XDG_DATA_HOME=$thunar_home/.local/share XDG_RUNTIME_DIR=$thunar_home/runtime "${thunar_user[@]}" "$@"
+}
+as_thunar_user "$tumblerd" >"$work/thunar-tumblerd.log" 2>&1 &
+pids+=($!)
+as_thunar_user "$xfconfd" >"$work/xfconfd.log" 2>&1 &
+pids+=($!)
+wait_for 30 has_owner org.freedesktop.thumbnails.Thumbnailer1 || fail "Thunar's tumblerd did not take its name within 30 s"
+wait_for 30 has_owner org.xfce.Xfconf || fail "xfconfd did not take its name within 30 s"
+as_thunar_user thunar "$shots" >"$work/thunar.log" 2>&1 &
+pids+=($!)
+window=$(timeout 60 xdotool search --sync --onlyvisible --class Thunar 2>/dev/null | head -n 1) ||
+  fail "no Thunar window within 60 s"
+xdotool windowsize "$window" 640 400 windowmove "$window" 0 0
+# Thunar asks tumbler for the thumbnails once it shows the icons; each is
+# cached when made, and drawn once tumbler signals it ready.
+all_cached() {
+  local name
+  for name in TESTCARD.ECG WIDECARD.ECG QUAD.ECG NOPAL.ECG; do
+    [[ -s $thunar_home/.cache/thumbnails/normal/$(printf %s "file://$shots/$name" | md5sum | cut -d' ' -f1).png ]] || return 1
+  done
+}
+wait_for 60 all_cached || fail "Thunar did not have the four thumbnails made within 60 s"
+geometry=$(xwininfo -id "$window")
+left=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+top=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+width=$(awk '/Width:/ {print $NF}' <<<"$geometry")
+height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+shown() {
+  import -display "$DISPLAY" -window root -crop "${width}x${height}+${left}+${top}" +repage "$work/window.png" &&
+    python3 "$here/pictures.py" onscreen "$work/window.png" >"$work/onscreen.log"
+}
+wait_for 20 shown || fail "Thunar's window does not show QUAD.ECG in colour and NOPAL.ECG in grey"
+cat "$work/onscreen.log"
 if [[ -n $screenshot ]]; then
-  echo "== Thunar under Xvfb, showing the folder of test pictures"
-  shots=$work/shown
-  mkdir -p "$shots"
-  "$build/bin/ecgsample" --name TESTCARD "$shots" >/dev/null
-  "$build/bin/ecgsample" --size 320x200 --name WIDECARD "$shots" >/dev/null
-  cp "$work/pictures/QUAD.ECG" "$work/pictures/QUAD.EPL" "$work/pictures/NOPAL.ECG" "$shots/"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=:$(cat "$work/display")
-  "$xfconfd" >"$work/xfconfd.log" 2>&1 &
-  pids+=($!)
-  wait_for 30 has_owner org.xfce.Xfconf || fail "xfconfd did not take its name within 30 s"
-  thunar "$shots" >"$work/thunar.log" 2>&1 &
-  pids+=($!)
-  window=$(timeout 60 xdotool search --sync --onlyvisible --class Thunar 2>/dev/null | head -n 1) ||
-    fail "no Thunar window within 60 s"
-  xdotool windowsize "$window" 640 420 windowmove "$window" 0 0
-  # Thunar asks tumbler for the thumbnails once the icons are shown; each
-  # is cached when done.
-  all_cached() {
-    local name
-    for name in TESTCARD.ECG WIDECARD.ECG QUAD.ECG NOPAL.ECG; do
-      [[ -s $XDG_CACHE_HOME/thumbnails/normal/$(printf %s "file://$shots/$name" | md5sum | cut -d' ' -f1).png ]] || return 1
-    done
-  }
-  wait_for 60 all_cached || fail "Thunar did not have the four thumbnails made within 60 s"
-  sleep 2  # Thunar draws a thumbnail once tumbler signals it ready
-  geometry=$(xwininfo -id "$window")
-  left=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-  top=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-  width=$(awk '/Width:/ {print $NF}' <<<"$geometry")
-  height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
-  import -display "$DISPLAY" -window root -crop "${width}x${height}+${left}+${top}" +repage -strip \
-    -define png:compression-level=9 "$screenshot"
+  convert "$work/window.png" -strip -define png:compression-level=9 "$screenshot"
   echo "file_managers_test: Thunar's window is in $screenshot"
 fi
 echo "file_managers_test: every file manager's thumbnail as the model says"

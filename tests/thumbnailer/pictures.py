@@ -8,6 +8,9 @@ each must show, written from the file layout, apart from the code under test.
       checks a thumbnail of QUAD.ECG (colour) or NOPAL.ECG (grey) that a
       file manager's service made: its size fits SIZE with the picture's
       aspect, and each region shows its colour; NAME says whose it is
+  pictures.py onscreen SCREENSHOT
+      finds, at whatever size a file manager draws them, QUAD.ECG's
+      thumbnail in colour and NOPAL.ECG's in grey in a screenshot
 Exit status: 0 as the model says, 1 not, 2 usage."""
 import os
 import struct
@@ -104,7 +107,47 @@ def check(path, kind, limit):
     return problems
 
 
+def drawn_at(width, height, rgb, shown):
+    """Where a picture's top left region is drawn, told by its layout: a
+    block of the top left colour, ended on its right by the top right
+    colour and below by the bottom left colour, each side 4 to 128 pixels;
+    None when there is no such block."""
+    top_left, top_right, bottom_left = (bytes(shown(i)) for i in (TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT))
+    at = lambda x, y: rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]
+    for y in range(height):
+        for x in range(width):
+            if at(x, y) != top_left or (x > 0 and at(x - 1, y) == top_left) or (y > 0 and at(x, y - 1) == top_left):
+                continue
+            right = x
+            while right < width and at(right, y) == top_left:
+                right += 1
+            down = y
+            while down < height and at(x, down) == top_left:
+                down += 1
+            if (4 <= right - x <= 128 and 4 <= down - y <= 128 and right < width and down < height
+                    and at(right, y) == top_right and at(x, down) == bottom_left):
+                return x, y
+    return None
+
+
+def onscreen(path):
+    width, height, rgb = read_png(path)
+    problems = []
+    for name, shown in (("QUAD.ECG in colour", lambda i: colour_of(WORDS[i])), ("NOPAL.ECG in grey", lambda i: (i, i, i))):
+        where = drawn_at(width, height, rgb, shown)
+        if where is None:
+            problems.append(f"{name} is not in {path}")
+        else:
+            print(f"{name} is drawn at {where[0]},{where[1]}")
+    return problems
+
+
 def main(argv):
+    if len(argv) == 2 and argv[0] == "onscreen":
+        problems = onscreen(argv[1])
+        for problem in problems:
+            print(f"FAIL {problem}")
+        return 1 if problems else 0
     if len(argv) == 2 and argv[0] == "make":
         make(argv[1])
         return 0
