@@ -18,12 +18,14 @@ constexpr int kNoPicture = 1;
 constexpr int kBadCall = 2;
 constexpr int kNotWritten = 3;
 
-constexpr unsigned long kMaxSize = 65535;
+// Beyond the largest flavour any thumbnail service asks for (1024), and
+// small enough that no thumbnail takes more than 48 MiB.
+constexpr unsigned long kMaxSize = 4096;
 
 constexpr char kUsage[] =
     "usage: ecgthumb INPUT OUTPUT SIZE\n"
     "Writes a PNG thumbnail of the X680x0 ECG picture INPUT into OUTPUT, its longer\n"
-    "side at most SIZE pixels (1 to 65535), its aspect kept; a smaller picture keeps\n"
+    "side at most SIZE pixels (1 to 4096), its aspect kept; a smaller picture keeps\n"
     "its size. Each thumbnail pixel is the average of the picture's area it covers.\n"
     "Coloured from the companion INPUT.EPL, else default.epl in the same folder (any\n"
     "case of either), else shown as a grey ramp of its palette indices.\n"
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     if (count < 3) return BadCall("expected INPUT OUTPUT SIZE");
     std::uint32_t size = 0;
     if (!ParseSize(arguments[2], size)) {
-        return BadCall(std::string("SIZE '") + arguments[2] + "' is not a whole number from 1 to 65535");
+        return BadCall(std::string("SIZE '") + arguments[2] + "' is not a whole number from 1 to 4096");
     }
     const Thumbnail thumbnail = MakeThumbnail(arguments[0], size);
     if (!thumbnail.made) {

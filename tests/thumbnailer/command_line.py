@@ -57,7 +57,7 @@ def main(program):
         problems += [f"no palette: {p}" for p in pictures.check(output, "grey", 128)]
 
         # SIZE at both ends, and names after "--".
-        for size, expected in (("1", "1 1"), ("65535", "200 100"), ("200", "200 100"), ("199", "199 100")):
+        for size, expected in (("1", "1 1"), ("4096", "200 100"), ("200", "200 100"), ("199", "199 100")):
             checked += 1
             result = run(program, "--", quad, output, size)
             got = subprocess.run(["identify", "-format", "%w %h", output], capture_output=True, text=True).stdout
@@ -81,7 +81,8 @@ def main(program):
             ((quad, output), 2, "expected INPUT OUTPUT SIZE"),
             ((quad, output, "128", "extra"), 2, "'extra'"),
             ((quad, output, "0"), 2, "SIZE '0'"),
-            ((quad, output, "65536"), 2, "SIZE '65536'"),
+            ((quad, output, "4097"), 2, "SIZE '4097'"),
+            ((quad, output, "99999999999999999999"), 2, "SIZE '99999999999999999999'"),
             ((quad, output, "-1"), 2, "'-1'"),
             ((quad, output, "+1"), 2, "SIZE '+1'"),
             ((quad, output, "12x"), 2, "SIZE '12x'"),
