@@ -23,6 +23,14 @@ def run(program, *arguments):
     return subprocess.run([program, *arguments], capture_output=True, text=True, timeout=60)
 
 
+def thumbnail_problems(path, kind):
+    """pictures.check's problems, a file that is no picture among them."""
+    try:
+        return pictures.check(path, kind, 128)
+    except (ValueError, OSError, subprocess.SubprocessError) as error:
+        return [str(error)]
+
+
 def main(program):
     problems = []
     checked = 0
@@ -51,10 +59,10 @@ def main(program):
         with open(os.path.join(work, "second-name.png"), "rb") as file:
             if file.read(8) != PNG_SIGNATURE:
                 problems.append("in place: OUTPUT's other name does not show the PNG")
-        problems += [f"in place: {p}" for p in pictures.check(output, "colour", 128)]
+        problems += [f"in place: {p}" for p in thumbnail_problems(output, "colour")]
         checked += 1
         result = run(program, nopal, output, "128")
-        problems += [f"no palette: {p}" for p in pictures.check(output, "grey", 128)]
+        problems += [f"no palette: {p}" for p in thumbnail_problems(output, "grey")]
 
         # SIZE at both ends, and names after "--".
         for size, expected in (("1", "1 1"), ("4096", "200 100"), ("200", "200 100"), ("199", "199 100")):
@@ -76,6 +84,10 @@ def main(program):
         os.mkdir(folder)
         os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR)
         can_refuse_writes = os.geteuid() != 0  # root writes anywhere
+        # A full disk, through a link of our own: a faulty program that
+        # renamed over it would replace the link, not the device.
+        full = os.path.join(work, "full.png")
+        os.symlink("/dev/full", full)
         cases = [
             ((), 2, "expected INPUT OUTPUT SIZE"),
             ((quad, output), 2, "expected INPUT OUTPUT SIZE"),
@@ -92,7 +104,7 @@ def main(program):
             ((os.path.join(work, "MISSING.ECG"), output, "128"), 1, "MISSING.ECG: cannot read: No such file"),
             ((work, output, "128"), 1, work + ": "),
             ((quad, os.path.join(work, "no-folder", "out.png"), "128"), 3, "no-folder/out.png: cannot open for writing"),
-            ((quad, "/dev/full", "128"), 3, "/dev/full: cannot write the PNG"),
+            ((quad, full, "128"), 3, "full.png: cannot write the PNG: No space left on device"),
         ]
         if can_refuse_writes:
             cases.append(((quad, os.path.join(folder, "out.png"), "128"), 3, "Permission denied"))
