@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
     KFileItem item(url, type);
     const QStringList plugins{QStringLiteral("imagethumbnail")};
     auto* job = KIO::filePreview(KFileItemList{item}, QSize(size, size), &plugins);
-    job->setIgnoreMaximumSize(true);
     int status = 1;
     QObject::connect(job, &KIO::PreviewJob::gotPreview, [&](const KFileItem&, const QPixmap& preview) {
         std::printf("kio_preview: a %d x %d preview\n", preview.width(), preview.height());
