@@ -1,11 +1,16 @@
 // ecgthumb: the thumbnailer of ECG pictures for the Linux file managers'
 // thumbnail services (tumbler for Thunar, gnome-desktop for Nautilus),
 // called as their .thumbnailer entry says: ecgthumb INPUT OUTPUT SIZE.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "png_file.h"
 #include "thumbnail.h"
@@ -29,8 +34,9 @@ constexpr char kUsage[] =
     "its size. Each thumbnail pixel is the average of the picture's area it covers.\n"
     "Coloured from the companion INPUT.EPL, else default.epl in the same folder (any\n"
     "case of either), else shown as a grey ramp of its palette indices.\n"
-    "OUTPUT is opened, emptied and written in place (never replaced by another file),\n"
-    "and only once INPUT has been read whole: an input that fails leaves it as it was.\n"
+    "OUTPUT is written in place, from its start, and cut to the PNG's length (never\n"
+    "replaced by another file), and only once INPUT has been read whole: an input\n"
+    "that fails leaves it as it was.\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n"
     "Exit status: 0 written; 1 INPUT is unreadable or not an ECG picture; 2 bad\n"
@@ -55,25 +61,47 @@ int BadCall(const std::string& problem) {
     return kBadCall;
 }
 
-int WriteThumbnail(const char* output, const RgbImage& image) {
-    // "wb" empties the named file and writes into it where it is.
-    std::FILE* file = std::fopen(output, "wb");
-    if (file == nullptr) {
+// Writes the PNG over OUTPUT's bytes from the start, then cuts the file to
+// its length: the named file itself, never another one renamed over it.
+// It is not emptied first, so a service reading it while another request
+// for the same picture writes it again never finds it empty.
+int WriteInPlace(const char* output, const std::vector<std::uint8_t>& png) {
+    const int file = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) {
         Complain(output, std::string("cannot open for writing: ") + std::strerror(errno));
         return kNotWritten;
     }
-    std::string error;
-    const bool written = WriteRgbPng(image, file, error);
-    if (!written) error = "cannot write the PNG: " + error;
-    const bool flushed = std::fflush(file) == 0;
-    if (written && !flushed) error = std::string("cannot write the PNG: ") + std::strerror(errno);
-    const bool closed = std::fclose(file) == 0;
-    if (written && flushed && !closed) error = std::string("cannot write the PNG: ") + std::strerror(errno);
-    if (!error.empty()) {
-        Complain(output, error);
+    int error = 0;
+    for (std::size_t done = 0; done < png.size() && error == 0;) {
+        const ssize_t wrote = pwrite(file, png.data() + done, png.size() - done, static_cast<off_t>(done));
+        if (wrote > 0) {
+            done += static_cast<std::size_t>(wrote);
+        } else if (wrote == 0 || errno != EINTR) {
+            error = wrote == 0 ? EIO : errno;
+        }
+    }
+    struct stat status{};
+    // Only a regular file has a length to cut (not a device or a pipe).
+    if (error == 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+        ftruncate(file, static_cast<off_t>(png.size())) != 0) {
+        error = errno;
+    }
+    if (close(file) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        Complain(output, std::string("cannot write the PNG: ") + std::strerror(error));
         return kNotWritten;
     }
     return kWritten;
+}
+
+int WriteThumbnail(const char* output, const RgbImage& image) {
+    std::vector<std::uint8_t> png;
+    std::string error;
+    if (!EncodeRgbPng(image, png, error)) {
+        Complain(output, "cannot make the PNG: " + error);
+        return kNotWritten;
+    }
+    return WriteInPlace(output, png);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace {
 
 // libpng reports through callbacks; the message is kept for the caller and
-// control returns to the setjmp in WriteRgbPng.
+// control returns to the setjmp in EncodeRgbPng. A vector that cannot grow
+// ends the program, as an allocation failure does in every tool here.
 struct PngError {
     char message[160];
 };
@@ -20,8 +21,15 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void WriteImage(png_structp png, png_infop info, const RgbImage& image, std::FILE* file) {
-    png_init_io(png, file);
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void Flush(png_structp) {}
+
+void WriteImage(png_structp png, png_infop info, const RgbImage& image, std::vector<std::uint8_t>& bytes) {
+    png_set_write_fn(png, &bytes, Append, Flush);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -31,7 +39,7 @@ void WriteImage(png_structp png, png_infop info, const RgbImage& image, std::FIL
 
 }  // namespace
 
-bool WriteRgbPng(const RgbImage& image, std::FILE* file, std::string& error) {
+bool EncodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& bytes, std::string& error) {
     PngError failure{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnError, OnWarning);
     if (png == nullptr) {
@@ -45,7 +53,8 @@ bool WriteRgbPng(const RgbImage& image, std::FILE* file, std::string& error) {
         error = failure.message[0] != '\0' ? failure.message : "out of memory";
         return false;
     }
-    WriteImage(png, info, image, file);
+    bytes.clear();
+    WriteImage(png, info, image, bytes);
     png_destroy_write_struct(&png, &info);
     return true;
 }

@@ -60,6 +60,15 @@ def main(program):
             if file.read(8) != PNG_SIGNATURE:
                 problems.append("in place: OUTPUT's other name does not show the PNG")
         problems += [f"in place: {p}" for p in thumbnail_problems(output, "colour")]
+        # An OUTPUT longer than the PNG is cut to it: nothing stale after IEND.
+        checked += 1
+        with open(output, "wb") as file:
+            file.write(b"stale" * 20000)
+        result = run(program, quad, output, "128")
+        with open(output, "rb") as file:
+            written = file.read()
+        if result.returncode != 0 or not written.startswith(PNG_SIGNATURE) or not written.endswith(b"IEND\xaeB`\x82"):
+            problems.append(f"longer OUTPUT: exit {result.returncode}, {len(written)} bytes, not the PNG alone")
         checked += 1
         result = run(program, nopal, output, "128")
         problems += [f"no palette: {p}" for p in thumbnail_problems(output, "grey")]

@@ -232,7 +232,17 @@ all_cached() {
     [[ -s $thunar_home/.cache/thumbnails/normal/$(printf %s "file://$shots/$name" | md5sum | cut -d' ' -f1).png ]] || return 1
   done
 }
-wait_for 60 all_cached || fail "Thunar did not have the four thumbnails made within 60 s"
+# Thunar asks for some thumbnails in two requests at once, and tumbler,
+# saving the same thumbnail twice in the same second under the same
+# temporary name, may lose it ("Could not save thumbnail"): as a user
+# would, reload the folder (F5), which asks again for those missing.
+for attempt in 1 2 3 4; do
+  wait_for 15 all_cached && break
+  ((attempt < 4)) ||
+    fail "Thunar did not have the four thumbnails made in 60 s; cached: $(cd "$thunar_home/.cache" && find thumbnails -type f)"
+  echo "file_managers_test: a thumbnail is still missing after $((attempt * 15)) s; reloading the folder"
+  xdotool windowfocus --sync "$window" key F5
+done
 geometry=$(xwininfo -id "$window")
 left=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
