@@ -1,0 +1,16 @@
+// A thumbnail in memory: 8-bit red, green, blue per pixel, rows top-down
+// and packed, width * 3 bytes each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct RgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    std::uint8_t* Row(std::uint32_t y) { return pixels.data() + std::size_t{y} * width * 3; }
+    const std::uint8_t* Row(std::uint32_t y) const { return pixels.data() + std::size_t{y} * width * 3; }
+};
