@@ -1,28 +1,19 @@
 // The PNG seam natively: libpng, Debian's own.
 #include "png_output.h"
 
-#include <png.h>
-
-#include <cstring>
+#include "png_libpng.h"
 
 namespace {
 
-// libpng reports through callbacks; the message is kept for the caller and
-// control returns to the setjmp in WritePng.
-struct PngError {
-    char message[160];
+struct Job {
+    const IndexedImage& image;
+    std::FILE* file;
 };
 
-void OnError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-    std::strncpy(error->message, message, sizeof error->message - 1);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void WriteImage(png_structp png, png_infop info, const IndexedImage& image, std::FILE* file) {
-    png_init_io(png, file);
+void WriteImage(png_structp png, png_infop info, const void* context) {
+    const Job& job = *static_cast<const Job*>(context);
+    const IndexedImage& image = job.image;
+    png_init_io(png, job.file);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
@@ -39,20 +30,6 @@ void WriteImage(png_structp png, png_infop info, const IndexedImage& image, std:
 }  // namespace
 
 bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
-    PngError failure{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnError, OnWarning);
-    if (png == nullptr) {
-        error = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    // Nothing with a destructor lives between here and a longjmp back.
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = failure.message[0] != '\0' ? failure.message : "out of memory";
-        return false;
-    }
-    WriteImage(png, info, image, file);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    const Job job{image, file};
+    return WriteWithLibpng(WriteImage, &job, error);
 }
