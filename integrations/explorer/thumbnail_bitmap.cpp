@@ -14,6 +14,7 @@ HRESULT FailureOf(EcgStatus status) {
         case EcgStatus::NotEcg: return HRESULT_FROM_WIN32(ERROR_BAD_FORMAT);
         case EcgStatus::CannotOpen: return HRESULT_FROM_WIN32(ERROR_OPEN_FAILED);
         case EcgStatus::PictureGone: return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+        case EcgStatus::NoRoom: return E_UNEXPECTED;
     }
     return E_FAIL;
 }

@@ -30,7 +30,7 @@ EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const 
 EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayout& layout) {
     picture.bytesRead = 0;
     const std::size_t width = picture.width;
-    if (layout.room < width) return EcgStatus::Decoded;
+    if (layout.room < width) return picture.status = EcgStatus::NoRoom;
     int error = 0;
     if (!source.StartRows(error)) {
         picture.systemError = error;

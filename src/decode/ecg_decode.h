@@ -20,6 +20,7 @@ enum class EcgStatus {
     NotEcg,       // the tail is not that of an ECG picture
     CannotOpen,   // the source cannot be read at all; systemError says why
     PictureGone,  // the rows could not be reached again; systemError says why
+    NoRoom,       // ReadEcgRows: the layout's rows are narrower than the picture
 };
 
 struct EcgPicture {
@@ -53,10 +54,9 @@ RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t h
 EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const ColourTable& fallback);
 
 // Fills the rows `layout` describes, top row first, and records in
-// `picture` how many bytes they got. Returns Decoded, or PictureGone when
-// the source could not be read again (the rows are then untouched). A
-// layout with less room than the width is the caller's fault and fills
-// nothing.
+// `picture` how many bytes they got. Returns Decoded; PictureGone when the
+// source could not be read again, or NoRoom when a row has less room than
+// the width (the rows are then untouched).
 EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayout& layout);
 
 // width x height, in 64 bits so that no product can wrap.

@@ -173,6 +173,20 @@ TEST(EcgDecode, RowsGoneSinceTheTailLeaveTheMemoryUntouched) {
     EXPECT_EQ(memory, Bytes(64, kUntouched));
 }
 
+TEST(EcgDecode, RowsNarrowerThanThePictureAreRefusedUntouched) {
+    const Bytes file = fixture::Picture(8, 2);
+    MemorySource memory(file.data(), file.size());
+    EcgPicture picture = ReadEcgPicture(memory, nullptr, GreyRampTable());
+    ASSERT_EQ(picture.status, EcgStatus::Decoded);
+    Bytes rows(16, kUntouched);
+    RowLayout narrow = TopDownRows(rows.data(), 8);
+    narrow.room = 7;
+    EXPECT_EQ(ReadEcgRows(memory, picture, narrow), EcgStatus::NoRoom);
+    EXPECT_EQ(rows, Bytes(16, kUntouched));
+    EXPECT_EQ(ReadEcgRows(memory, picture, TopDownRows(rows.data(), 8)), EcgStatus::Decoded);
+    EXPECT_EQ(rows, Bytes(file.begin(), file.begin() + 16));
+}
+
 // Viewers decode many pictures at once. Each thread decodes every picture,
 // each with a palette of its own, and must get what one decode alone gets;
 // under ThreadSanitizer any state the decodes share is a reported race.

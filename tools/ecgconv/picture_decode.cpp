@@ -16,6 +16,8 @@ PictureStatus StatusOf(EcgStatus status) {
             return PictureStatus::CannotOpen;
         case EcgStatus::PictureGone:
             return PictureStatus::PictureGone;
+        case EcgStatus::NoRoom:  // its own image is always as wide as the picture
+            return PictureStatus::TooLarge;
     }
     return PictureStatus::NotEcg;
 }
