@@ -19,7 +19,7 @@ using fixture::Bytes;
 
 enum { kFlag, kOther, kValue, kLongValue };
 
-const OptionSpec kSpecs[] = {
+const OptionRow kSpecs[] = {
     {kFlag, 'f', "flag", false},
     {kOther, 'g', "flagrant", false},
     {kValue, 'v', "value", true},

@@ -30,31 +30,31 @@ private:
     void Long(const std::string& text) {
         const std::size_t equals = text.find('=');
         const std::string name = text.substr(0, equals);
-        const OptionSpec* spec = FindLong(name);
-        if (spec == nullptr) return;
-        const std::string written = std::string("--") + spec->longName;
+        const OptionRow* row = FindLong(name);
+        if (row == nullptr) return;
+        const std::string written = std::string("--") + row->longName;
         if (equals != std::string::npos) {
-            if (!spec->takesValue) Fail("option '" + written + "' takes no value");
-            else line_.options.push_back({spec->id, written, text.substr(equals + 1)});
+            if (!row->takesValue) Fail("option '" + written + "' takes no value");
+            else line_.options.push_back({row->id, written, text.substr(equals + 1)});
             return;
         }
-        Take(*spec, written);
+        Take(*row, written);
     }
 
     // The exact long name, else the one it begins where the table allows.
-    const OptionSpec* FindLong(const std::string& name) {
+    const OptionRow* FindLong(const std::string& name) {
         for (std::size_t i = 0; i < table_.count; ++i) {
-            const OptionSpec& spec = table_.specs[i];
-            if (spec.longName != nullptr && name == spec.longName) return &spec;
+            const OptionRow& row = table_.rows[i];
+            if (row.longName != nullptr && name == row.longName) return &row;
         }
-        const OptionSpec* found = nullptr;
+        const OptionRow* found = nullptr;
         std::string matches;
         int count = 0;
         for (std::size_t i = 0; i < table_.count && table_.longPrefixes && !name.empty(); ++i) {
-            const OptionSpec& spec = table_.specs[i];
-            if (spec.longName == nullptr || std::strncmp(spec.longName, name.c_str(), name.size()) != 0) continue;
-            found = &spec;
-            matches += std::string(count++ == 0 ? "--" : " or --") + spec.longName;
+            const OptionRow& row = table_.rows[i];
+            if (row.longName == nullptr || std::strncmp(row.longName, name.c_str(), name.size()) != 0) continue;
+            found = &row;
+            matches += std::string(count++ == 0 ? "--" : " or --") + row.longName;
         }
         if (count == 1) return found;
         Fail(count > 1 ? "ambiguous option '--" + name + "' (" + matches + ")" : "unknown option '--" + name + "'");
@@ -64,40 +64,40 @@ private:
     // "-abc": flags, the last of which may take the rest or the next argument.
     void Shorts(const std::string& argument) {
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const OptionSpec* spec = FindShort(argument[at]);
-            if (spec == nullptr) {
+            const OptionRow* row = FindShort(argument[at]);
+            if (row == nullptr) {
                 Fail("unknown option '" + (at == 1 ? argument : std::string("-") + argument[at]) + "'");
                 return;
             }
             const std::string written = std::string("-") + argument[at];
-            if (!spec->takesValue) {
-                line_.options.push_back({spec->id, written, std::string()});
+            if (!row->takesValue) {
+                line_.options.push_back({row->id, written, std::string()});
             } else if (at + 1 < argument.size()) {
-                line_.options.push_back({spec->id, written, argument.substr(at + 1)});
+                line_.options.push_back({row->id, written, argument.substr(at + 1)});
                 return;
             } else {
-                Take(*spec, written);
+                Take(*row, written);
                 return;
             }
         }
     }
 
-    const OptionSpec* FindShort(char name) const {
+    const OptionRow* FindShort(char name) const {
         for (std::size_t i = 0; i < table_.count; ++i) {
-            if (table_.specs[i].shortName != '\0' && table_.specs[i].shortName == name) return &table_.specs[i];
+            if (table_.rows[i].shortName != '\0' && table_.rows[i].shortName == name) return &table_.rows[i];
         }
         return nullptr;
     }
 
     // An option written alone: its value, if it takes one, is the next
     // argument whatever it looks like.
-    void Take(const OptionSpec& spec, const std::string& written) {
-        if (!spec.takesValue) {
-            line_.options.push_back({spec.id, written, std::string()});
+    void Take(const OptionRow& row, const std::string& written) {
+        if (!row.takesValue) {
+            line_.options.push_back({row.id, written, std::string()});
         } else if (next_ < argc_) {
-            line_.options.push_back({spec.id, written, argv_[next_++]});
+            line_.options.push_back({row.id, written, argv_[next_++]});
         } else {
-            Fail(spec.missingValue != nullptr ? spec.missingValue : "missing value for " + written);
+            Fail(row.missingValue != nullptr ? row.missingValue : "missing value for " + written);
         }
     }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRow {
     int id;                  // the program's own name for it
     char shortName;          // '\0': long only
     const char* longName;    // nullptr: short only
@@ -26,7 +26,7 @@ constexpr int kHelpOption = -1;
 constexpr int kVersionOption = -2;
 
 struct OptionTable {
-    const OptionSpec* specs;
+    const OptionRow* rows;
     std::size_t count;
     bool longPrefixes;  // "--out" stands for the one long name it begins
 };

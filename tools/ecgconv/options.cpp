@@ -61,7 +61,7 @@ enum OptionId {
     kUtf8Names, kInfo, kQuiet, kFollow, kVerbose
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {kOutputDir, 'o', "output-dir", true},
     {kOutput, 'O', "output", true},
     {kRecursive, 'r', "recursive", false},

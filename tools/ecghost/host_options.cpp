@@ -26,7 +26,7 @@ namespace {
 
 enum OptionId { kFolder, kBlock, kForce };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {kFolder, 'o', nullptr, true, "-o needs a folder"},
     {kBlock, '\0', "block", false},
     {kForce, '\0', "force", false},

@@ -64,7 +64,7 @@ std::string ParseSize(const std::string& text, Request& request) {
 
 enum OptionId { kSize, kName, kForce };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {kSize, '\0', "size", true},
     {kName, '\0', "name", true},
     {kForce, '\0', "force", false},
