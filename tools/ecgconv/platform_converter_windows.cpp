@@ -4,19 +4,15 @@
 // beside a picture whose name Windows accepts is always looked for. Names
 // open exactly as the plug-in opens them, and lead bytes are the code
 // page's (none in UTF-8; a system that ignores the manifest keeps its own
-// code page, and then the plug-in's rules in full). The plug-in keeps its
-// own file (src/platform/platform_windows.cpp): it runs in its host's code
-// page.
+// code page, and then the plug-in's rules in full). The file calls are the
+// plug-in's own (src/platform/windows_files.cpp); the plug-in keeps its own
+// rules (platform_windows.cpp): it runs in its host's code page.
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/platform.h"
+#include "platform/windows_files.h"
 
 namespace {
-
-bool IsWindowsLeadByte(unsigned char value) { return IsDBCSLeadByte(value) != FALSE; }
 
 NameRules ConverterRules() {
     const std::size_t longest = GetACP() == CP_UTF8 ? MAX_PATH * 3 : MAX_PATH;
@@ -29,14 +25,3 @@ const NameRules& BuildNameRules() {
     static const NameRules rules = ConverterRules();
     return rules;
 }
-
-OpenedFile OpenNamedFile(const char* name) {
-    std::FILE* stream = std::fopen(name, "rb");
-    return {stream, stream == nullptr ? errno : 0};
-}
-
-void CloseNamedFile(std::FILE* stream) { std::fclose(stream); }
-
-void UseNameOfFileOpened(char*) {}
-
-bool FollowLink(const char*, char*, std::size_t) { return false; }
