@@ -5,23 +5,14 @@
 // The DLL is found beside the program. Prints one result line; exits 0, 1
 // on a usage error, 2 when the DLL cannot be loaded or a decode fails.
 #include <windows.h>
-#include <psapi.h>
 
 #include "bench_common.h"
+#include "windows_block.h"
 #include "plugin/plugin_api.h"
 
 namespace {
 
 using DecodeFunction = int(PLUGIN_CALL*)(const char*, DecodeRecord*);
-
-void* Allocate(std::uint32_t bytes) { return GlobalAlloc(GPTR, bytes); }
-void Release(void* block) { GlobalFree(static_cast<HGLOBAL>(block)); }
-
-long PeakKib() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
-}
 
 DecodeFunction LoadDecode() {
     HMODULE library = LoadLibraryA("ecgload.dll");
@@ -33,9 +24,9 @@ bool DecodeOnce(DecodeFunction decode, const bench::Run& run) {
     DecodeRecord record{};
     record.size = kDecodeRecordSize;
     if (decode(bench::PicturePath(run.folder, run.size).c_str(), &record) != DecodeSucceeded) return false;
-    Release(record.headerTable[0]);
-    Release(record.bitsTable);
-    Release(record.headerTable);
+    bench::ReleaseGlobal(record.headerTable[0]);
+    bench::ReleaseGlobal(record.bitsTable);
+    bench::ReleaseGlobal(record.headerTable);
     return true;
 }
 
@@ -53,15 +44,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ecg_bench_dll: ecgload.dll: cannot load it or find _DPDecode\n");
         return 2;
     }
-    const long baseKib = PeakKib();
+    const long baseKib = bench::PeakKib();
     double seconds = 0;
-    const bool done = run.floor ? bench::MedianSeconds([&] { return bench::ReadFloor(run, Allocate, Release); }, seconds)
+    const bool done = run.floor ? bench::MedianSeconds([&] { return bench::ReadFloor(run, bench::AllocateGlobal, bench::ReleaseGlobal); }, seconds)
                                 : bench::MedianSeconds([&] { return DecodeOnce(decode, run); }, seconds);
     if (!done) {
         std::fprintf(stderr, "ecg_bench_dll: %s: the %s failed\n", bench::PicturePath(run.folder, run.size).c_str(),
                      run.floor ? "read" : "decode");
         return 2;
     }
-    bench::PrintResult("dll-wine", run, seconds, baseKib, PeakKib());
+    bench::PrintResult("dll-wine", run, seconds, baseKib, bench::PeakKib());
     return 0;
 }

@@ -9,13 +9,13 @@
 // usage error, 2 when the DLL cannot be loaded or a thumbnail fails.
 #include <windows.h>
 #include <objbase.h>
-#include <psapi.h>
 #include <shobjidl.h>
 #include <thumbcache.h>
 
 #include <cwchar>
 
 #include "bench_common.h"
+#include "windows_block.h"
 
 extern "C" const IID IID_IThumbnailProvider = {
     0xe357fccd, 0xa995, 0x4576, {0xb0, 0x1f, 0x23, 0x46, 0x30, 0x15, 0x4e, 0x96}};
@@ -26,15 +26,6 @@ constexpr CLSID kHandler = {0x17e96a44, 0xf417, 0x4da9, {0x9c, 0xb7, 0x51, 0x2a,
 const wchar_t* const kDll = sizeof(void*) == 8 ? L"ecgthumb64.dll" : L"ecgthumb32.dll";
 
 using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-
-void* Allocate(std::uint32_t bytes) { return GlobalAlloc(GPTR, bytes); }
-void Release(void* block) { GlobalFree(static_cast<HGLOBAL>(block)); }
-
-long PeakKib() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
-}
 
 IClassFactory* LoadFactory() {
     HMODULE library = LoadLibraryW(kDll);
@@ -79,15 +70,15 @@ int main(int argc, char** argv) {
     const std::string picture = bench::PicturePath(run.folder, run.size);
     wchar_t path[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, picture.c_str(), -1, path, MAX_PATH) == 0) return 1;
-    const long baseKib = PeakKib();
+    const long baseKib = bench::PeakKib();
     double seconds = 0;
-    const bool done = run.floor ? bench::MedianSeconds([&] { return bench::ReadFloor(run, Allocate, Release); }, seconds)
+    const bool done = run.floor ? bench::MedianSeconds([&] { return bench::ReadFloor(run, bench::AllocateGlobal, bench::ReleaseGlobal); }, seconds)
                                 : bench::MedianSeconds([&] { return ThumbnailOnce(factory, path); }, seconds);
     if (!done) {
         std::fprintf(stderr, "explorer_bench: %s: the %s failed\n", picture.c_str(), run.floor ? "read" : "thumbnail");
         return 2;
     }
-    bench::PrintResult(sizeof(void*) == 8 ? "explorer-wine64" : "explorer-wine32", run, seconds, baseKib, PeakKib());
+    bench::PrintResult(sizeof(void*) == 8 ? "explorer-wine64" : "explorer-wine32", run, seconds, baseKib, bench::PeakKib());
     factory->Release();
     CoUninitialize();
     return 0;
