@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "failing_stream.h"
+#include "eel_model.h"
 #include "picture_check.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Handler, ColoursEachPaletteSituationAsTheModelSays) { CheckPaletteSituation
 
 TEST(Handler, AStreamWithoutANameShowsTheGreyRamp) {
     const Bytes picture = fixture::Picture(40, 30);
-    const ColourTable grey = GreyRamp();
+    const ColourTable grey = model::GreyRamp();
     EXPECT_EQ(Difference(ThumbnailOfBytes(picture, 256), 40, 30,
                          [&](std::uint32_t x, std::uint32_t y) { return Rgb(grey.entries[fixture::PixelAt(x, y)]); }),
               "");
@@ -53,7 +54,7 @@ TEST(Handler, APathTheCodePageLacksIsReadButShownGrey) {
     const std::wstring palette = Wide(folder.path()) + L"\\caf\u00e9.epl";
     WriteWide(picture, fixture::Picture(40, 30));
     WriteWide(palette, fixture::EelPalette(16, 16, fixture::Words(256)));
-    const ColourTable grey = GreyRamp();
+    const ColourTable grey = model::GreyRamp();
     for (Init init : {Init::File, Init::Item}) {
         SCOPED_TRACE(NameOf(init));
         Com<IThumbnailProvider> provider;
@@ -116,7 +117,7 @@ TEST(Handler, AveragesThePixelsItScalesDown) {
         UINT longest;
         std::uint32_t factor;
     } cases[] = {{64, 64, 32, 2}, {90, 60, 30, 3}, {40, 32, 10, 4}};
-    const ColourTable grey = GreyRamp();
+    const ColourTable grey = model::GreyRamp();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in " + std::to_string(c.longest));
         const Bytes picture = fixture::Picture(c.width, c.height);
@@ -139,7 +140,7 @@ TEST(Handler, AveragesThePixelsItScalesDown) {
 // tail's too, and every pixel past them is index 0.
 TEST(Handler, ShowsAShortPictureAsTheDecodeFillsIt) {
     const Bytes picture = fixture::Picture(40, 30, 10);
-    const ColourTable grey = GreyRamp();
+    const ColourTable grey = model::GreyRamp();
     EXPECT_EQ(Difference(ThumbnailOfBytes(picture, 256), 40, 30,
                          [&](std::uint32_t x, std::uint32_t y) {
                              const std::size_t at = std::size_t{y} * 40 + x;

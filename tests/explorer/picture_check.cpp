@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "eel_model.h"
+
 std::string Difference(const Thumbnail& t, std::uint32_t width, std::uint32_t height,
                        const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& expected) {
     std::ostringstream out;
@@ -52,7 +54,7 @@ void CheckPaletteSituations(Creator create) {
     } situations[] = {
         {"its own palette", folder / "CAT.ECG", model::ColoursOf(&companion, &fallback)},
         {"only default.epl", folder / "DOG.ECG", model::ColoursOf(nullptr, &fallback)},
-        {"no palette", bare / "BIRD.ECG", GreyRamp()},
+        {"no palette", bare / "BIRD.ECG", model::GreyRamp()},
     };
     for (const Situation& s : situations)
         for (Init init : {Init::File, Init::Item, Init::Stream}) {

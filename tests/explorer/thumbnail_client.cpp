@@ -123,15 +123,6 @@ std::uint32_t Rgb(const ColourEntry& entry) {
     return std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 | entry.blue;
 }
 
-ColourTable GreyRamp() {
-    ColourTable table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        const auto level = static_cast<std::uint8_t>(i);
-        table.entries[i] = {level, level, level, 0};
-    }
-    return table;
-}
-
 std::wstring Wide(const std::string& text) {
     // The fixtures' folders come from std::filesystem in the ANSI code page.
     const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);

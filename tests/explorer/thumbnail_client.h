@@ -74,8 +74,6 @@ Thumbnail GetThumbnail(IThumbnailProvider* provider, UINT longest);
 
 // The colour a table entry is shown as, 0x00RRGGBB.
 std::uint32_t Rgb(const ColourEntry& entry);
-// The table the handler shows a picture without a palette in: grey i for i.
-ColourTable GreyRamp();
 
 // The UTF-8 text (the fixtures' folders) as a wide path, and back.
 std::wstring Wide(const std::string& utf8OrAnsi);

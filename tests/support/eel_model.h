@@ -97,6 +97,16 @@ inline ColourTable TableOfWords(const std::vector<std::uint16_t>& words) {
     return table;
 }
 
+// The table tools show a picture no palette colours with: index i as grey i.
+inline ColourTable GreyRamp() {
+    ColourTable table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto level = static_cast<std::uint8_t>(i);
+        table.entries[i] = {level, level, level, 0};
+    }
+    return table;
+}
+
 inline bool SameTable(const ColourTable& a, const ColourTable& b) {
     for (std::size_t i = 0; i < 256; ++i) {
         const ColourEntry& x = a.entries[i];

@@ -125,15 +125,6 @@ RgbImage ModelThumbnail(const Bytes& file, const ColourTable& colours, std::uint
     return BruteForceAverage(rgb, tail.width, tail.height, size.width, size.height);
 }
 
-ColourTable GreyRamp() {
-    ColourTable table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        const auto level = static_cast<std::uint8_t>(i);
-        table.entries[i] = {level, level, level, 0};
-    }
-    return table;
-}
-
 TEST(MakeThumbnail, ColoursFromThePaletteFoundElseTheGreyRamp) {
     struct Case {
         const char* what;
@@ -155,7 +146,7 @@ TEST(MakeThumbnail, ColoursFromThePaletteFoundElseTheGreyRamp) {
         fixture::TempFolder folder;
         fixture::WriteFile(folder / "PIC.ECG", c.picture);
         if (c.paletteName != nullptr) fixture::WriteFile(folder / c.paletteName, palette);
-        const ColourTable colours = c.paletteName != nullptr ? *model::PaletteOf(palette) : GreyRamp();
+        const ColourTable colours = c.paletteName != nullptr ? *model::PaletteOf(palette) : model::GreyRamp();
 
         const Thumbnail got = MakeThumbnail((folder / "PIC.ECG").c_str(), c.limit);
         ASSERT_TRUE(got.made) << c.what << ": " << got.problem;
