@@ -50,6 +50,14 @@ TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]) {
     return reading;
 }
 
+TailReading ReadStreamTail(std::FILE* stream) {
+    std::uint8_t tail[kEelTailSize];
+    if (ReadTail(stream, tail)) return ClassifyTail(tail);
+    TailReading partial;
+    partial.kind = ProbeOther;
+    return partial;
+}
+
 TailReading ReadEelTail(const char* name) {
     const OpenedFile file = OpenNamedFile(name);
     if (file.stream == nullptr) {
@@ -57,13 +65,9 @@ TailReading ReadEelTail(const char* name) {
         unreadable.openError = file.error;
         return unreadable;
     }
-    std::uint8_t tail[kEelTailSize];
-    const bool complete = ReadTail(file.stream, tail);
+    const TailReading reading = ReadStreamTail(file.stream);
     CloseNamedFile(file.stream);
-    if (complete) return ClassifyTail(tail);
-    TailReading partial;
-    partial.kind = ProbeOther;
-    return partial;
+    return reading;
 }
 
 ProbeResult ProbeEelFile(const char* path, TailReading& reading) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 enum ProbeResult : int {
     ProbeUnreadable = 0,  // the file cannot be opened
@@ -48,6 +49,10 @@ struct TailReading {
 
 // The reading of a tail already in memory (the last 32 bytes of a file).
 TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]);
+
+// The tail of a stream already open, read in one go from 32 bytes before
+// its end; the stream is left open where the read ended.
+TailReading ReadStreamTail(std::FILE* stream);
 
 // Opens `name` under the build's rules, reads its tail and closes it.
 TailReading ReadEelTail(const char* name);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "held_file_source.h"
+#include "decode/held_file_source.h"
 
 namespace {
 

@@ -15,14 +15,7 @@ TailReading HeldFileSource::ReadTail() {
         return reading;
     }
     file_ = opened.stream;
-    // The whole tail in one go, as ReadEelTail reads it: a file shorter
-    // than the tail is no picture.
-    std::uint8_t tail[kEelTailSize];
-    if (std::fseek(file_, -kEelTailSize, SEEK_END) == 0 && std::fread(tail, 1, sizeof tail, file_) == sizeof tail) {
-        return ClassifyTail(tail);
-    }
-    reading.kind = ProbeOther;
-    return reading;
+    return ReadStreamTail(file_);
 }
 
 bool HeldFileSource::StartRows(int& error) {

@@ -1,11 +1,12 @@
 // A picture read from a file by name, opened once for its tail and its rows
 // and closed when done: each open costs more under Wine than reading a
-// small picture, and one file is then read throughout.
+// small picture, and one file is then read throughout. (The plug-in opens
+// its picture twice, as its hosts see it do: NamedFileSource.)
 #pragma once
 
 #include <cstdio>
 
-#include "decode/picture_source.h"
+#include "picture_source.h"
 
 class HeldFileSource : public PictureSource {
 public:
