@@ -5,7 +5,7 @@
 // before it. The file is served from memory (platform_memory).
 #include <cstring>
 
-#include "eel/probe.h"
+#include "plugin/probe_records.h"
 #include "eel_model.h"
 #include "fuzz_check.h"
 #include "memory_files.h"

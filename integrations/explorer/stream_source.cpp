@@ -3,70 +3,62 @@
 #include <cerrno>
 #include <climits>
 
-namespace {
+#include "decode/read_until_full.h"
 
-bool SeekTo(IStream* stream, LONGLONG offset, DWORD origin, ULONGLONG* position, HRESULT& failure) {
+bool StreamSource::SeekTo(LONGLONG offset, DWORD origin) {
+    positionKnown_ = false;
+    if (FAILED(failure_)) return false;
     LARGE_INTEGER move;
     move.QuadPart = offset;
     ULARGE_INTEGER now;
-    const HRESULT hr = stream->Seek(move, origin, &now);
+    const HRESULT hr = stream_->Seek(move, origin, &now);
     if (FAILED(hr)) {
-        failure = hr;
+        failure_ = hr;
         return false;
     }
-    if (position != nullptr) *position = now.QuadPart;
+    position_ = now.QuadPart;
+    positionKnown_ = true;
     return true;
 }
 
-}  // namespace
-
-bool StreamSource::ReadFully(std::uint8_t* into, ULONG count, ULONG& got) {
-    got = 0;
-    while (got < count) {
-        ULONG now = 0;
-        const HRESULT hr = stream_->Read(into + got, count - got, &now);
-        if (FAILED(hr)) {
-            failure_ = hr;
-            return false;
-        }
-        if (now > count - got) now = count - got;  // a stream that claims more than asked
-        got += now;
-        if (now == 0 || hr == S_FALSE) break;
+long long StreamSource::ReadSome(std::uint8_t* into, std::size_t count) {
+    if (dry_) return 0;
+    ULONG now = 0;
+    const HRESULT hr = stream_->Read(into, count < ULONG_MAX ? static_cast<ULONG>(count) : ULONG_MAX, &now);
+    if (FAILED(hr)) {
+        failure_ = hr;
+        dry_ = true;
+        return -1;
     }
-    return true;
+    if (now > count) now = static_cast<ULONG>(count);  // a stream that claims more than asked
+    position_ += now;
+    // S_FALSE: the stream has no more after these.
+    dry_ = now == 0 || hr == S_FALSE;
+    return now;
 }
 
-TailReading StreamSource::ReadTail() {
-    TailReading reading;
-    ULONGLONG size = 0;
-    if (stream_ == nullptr || !SeekTo(stream_, 0, STREAM_SEEK_END, &size, failure_)) {
-        reading.openError = EIO;
-        return reading;
-    }
-    reading.kind = ProbeOther;
-    if (size < static_cast<ULONGLONG>(kEelTailSize)) return reading;
-    std::uint8_t tail[kEelTailSize];
-    ULONG got = 0;
-    if (!SeekTo(stream_, -kEelTailSize, STREAM_SEEK_END, nullptr, failure_) || !ReadFully(tail, sizeof tail, got)) {
-        reading.kind = ProbeUnreadable;
-        reading.openError = EIO;
-        return reading;
-    }
-    return got == sizeof tail ? ClassifyTail(tail) : reading;
-}
-
-bool StreamSource::StartRows(int& error) {
+bool StreamSource::Open(int& error) {
     dry_ = false;
-    if (stream_ != nullptr && SeekTo(stream_, 0, STREAM_SEEK_SET, nullptr, failure_)) return true;
+    error = 0;
+    if (stream_ != nullptr) return true;
     error = EIO;
     return false;
 }
 
-// Rows are at most 65535 bytes, so a count always fits a ULONG.
-std::size_t StreamSource::ReadRow(std::uint8_t* into, std::size_t count) {
-    if (dry_ || count > ULONG_MAX) return 0;
-    ULONG got = 0;
-    const bool ok = ReadFully(into, static_cast<ULONG>(count), got);
-    dry_ = !ok || got < count;
-    return ok ? got : 0;
+bool StreamSource::Size(std::uint64_t& size) {
+    if (!SeekTo(0, STREAM_SEEK_END)) return false;
+    size = position_;
+    return true;
+}
+
+// Once the stream ran dry or failed it is not asked again, so a picture cut
+// short by a failing disk costs one error, not one for each row.
+std::size_t StreamSource::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    if (!positionKnown_ || position_ != offset) {
+        if (offset > static_cast<std::uint64_t>(LLONG_MAX) || !SeekTo(static_cast<LONGLONG>(offset), STREAM_SEEK_SET)) {
+            return 0;
+        }
+        dry_ = false;
+    }
+    return ReadUntilFull(into, count, [this](std::uint8_t* to, std::size_t left) { return ReadSome(to, left); });
 }

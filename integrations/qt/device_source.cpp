@@ -1,22 +1,9 @@
 #include "device_source.h"
 
 #include <cerrno>
+#include <cstdint>
 
-namespace {
-
-// QIODevice::read may deliver less than asked before the end; keeps asking
-// until it has `count` bytes or the device has no more.
-qint64 ReadFully(QIODevice& device, char* into, qint64 count) {
-    qint64 got = 0;
-    while (got < count) {
-        const qint64 now = device.read(into + got, count - got);
-        if (now <= 0) break;
-        got += now;
-    }
-    return got;
-}
-
-}  // namespace
+#include "decode/read_until_full.h"
 
 // Only a device in text mode is touched: asking a closed one would warn.
 BinaryReading::BinaryReading(QIODevice* device)
@@ -29,33 +16,39 @@ BinaryReading::~BinaryReading() {
 }
 
 TailReading PeekDeviceTail(QIODevice* device) {
+    DeviceSource source(device);
     TailReading reading;
     if (device == nullptr || !device->isReadable() || device->isSequential()) return reading;
-    const BinaryReading binary(device);
-    reading.kind = ProbeOther;
-    const qint64 size = device->size();
-    if (size < kEelTailSize) return reading;
-
     const qint64 start = device->pos();
-    std::uint8_t tail[kEelTailSize];
-    const bool complete = device->seek(size - kEelTailSize) &&
-                          ReadFully(*device, reinterpret_cast<char*>(tail), kEelTailSize) == kEelTailSize;
+    if (source.Open(reading.openError)) reading = ReadTailOf(source);
     device->seek(start);
-    return complete ? ClassifyTail(tail) : reading;
+    return reading;
 }
 
-bool DeviceSource::StartRows(int& error) {
+bool DeviceSource::Open(int& error) {
     dry_ = false;
-    if (device_ != nullptr && device_->seek(0)) return true;
+    error = 0;
+    if (device_ != nullptr && device_->isReadable() && !device_->isSequential() && device_->seek(0)) return true;
     error = EIO;
     return false;
 }
 
+bool DeviceSource::Size(std::uint64_t& size) {
+    const qint64 bytes = device_->size();
+    if (bytes < 0) return false;
+    size = static_cast<std::uint64_t>(bytes);
+    return true;
+}
+
 // Once the device runs dry it is not asked again: a device that delivers
 // nothing at its end may still block or fail on every later read.
-std::size_t DeviceSource::ReadRow(std::uint8_t* into, std::size_t count) {
+std::size_t DeviceSource::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    const auto at = static_cast<qint64>(offset);
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) || (device_->pos() != at && !device_->seek(at))) return 0;
     if (dry_) return 0;
-    const qint64 got = ReadFully(*device_, reinterpret_cast<char*>(into), static_cast<qint64>(count));
-    dry_ = got < static_cast<qint64>(count);
-    return static_cast<std::size_t>(got);
+    const std::size_t got = ReadUntilFull(into, count, [this](std::uint8_t* to, std::size_t left) {
+        return static_cast<long long>(device_->read(reinterpret_cast<char*>(to), static_cast<qint64>(left)));
+    });
+    dry_ = got < count;
+    return got;
 }

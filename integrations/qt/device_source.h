@@ -1,13 +1,14 @@
-// A picture handed over as a Qt device, as the decode reads it. Only
-// random-access devices qualify: the tail sits at the end, and the rows
-// start at offset 0 wherever the device was left. Peeking at the tail
-// leaves the device where it was. The bytes are read as they are, even
-// from a device opened in text mode.
+// A picture handed over as a Qt device, as the decode reads it: its size
+// and its bytes at an offset. Only random-access devices qualify: the tail
+// sits at the end, and the rows start at offset 0 wherever the device was
+// left. Peeking at the tail leaves the device where it was. The bytes are
+// read as they are, even from a device opened in text mode.
 #pragma once
 
 #include <QtCore/QIODevice>
 
 #include "decode/picture_source.h"
+#include "eel/probe.h"
 
 // Text mode drops every CR a device delivers, and pixels and tails are
 // bytes: it is off while this lives, and as the caller had it afterwards.
@@ -32,10 +33,12 @@ class DeviceSource : public PictureSource {
 public:
     explicit DeviceSource(QIODevice* device) : device_(device), binary_(device) {}
 
-    TailReading ReadTail() override { return PeekDeviceTail(device_); }
-    bool StartRows(int& error) override;
-    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
-    void EndRows() override {}
+    // A missing, closed or sequential device, or one that cannot seek to
+    // its start, is refused with EIO.
+    bool Open(int& error) override;
+    void Close() override {}
+    bool Size(std::uint64_t& size) override;
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override;
 
 private:
     QIODevice* device_;

@@ -1,22 +1,22 @@
 #include "row_tap.h"
 
-bool RowTap::StartRows(int& error) {
+bool RowTap::Open(int& error) {
     pending_ = nullptr;
     lastEmpty_ = false;
-    return inner_.StartRows(error);
+    return inner_.Open(error);
 }
 
-std::size_t RowTap::ReadRow(std::uint8_t* into, std::size_t count) {
+std::size_t RowTap::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
     PassOnFinishedRow();
-    const std::size_t got = inner_.ReadRow(into, count);
+    const std::size_t got = inner_.ReadAt(offset, into, count);
     pending_ = into;
     pendingEmpty_ = got == 0;
     return got;
 }
 
-void RowTap::EndRows() {
+void RowTap::Close() {
     PassOnFinishedRow();
-    inner_.EndRows();
+    inner_.Close();
 }
 
 void RowTap::PassOnFinishedRow() {

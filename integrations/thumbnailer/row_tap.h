@@ -3,7 +3,7 @@
 // whole. The decode is given a layout whose rows all share one buffer (a
 // step of 0): it reads a row into the buffer, completes what the file did
 // not deliver, and only then asks for the next row or ends. So the buffer
-// holds a finished row whenever ReadRow or EndRows is called again; the
+// holds a finished row whenever ReadAt or Close is called again; the
 // tap passes it on at those moments, and the decode's rules for short
 // files stay the decode's alone. It only counts on the decode completing
 // alike every row that got no byte at all, so that such a row after
@@ -29,10 +29,10 @@ class RowTap : public PictureSource {
 public:
     RowTap(PictureSource& inner, RowConsumer& consumer) : inner_(inner), consumer_(consumer) {}
 
-    TailReading ReadTail() override { return inner_.ReadTail(); }
-    bool StartRows(int& error) override;
-    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
-    void EndRows() override;
+    bool Open(int& error) override;
+    void Close() override;
+    bool Size(std::uint64_t& size) override { return inner_.Size(size); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override;
 
 private:
     void PassOnFinishedRow();

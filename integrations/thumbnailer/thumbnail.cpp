@@ -22,12 +22,7 @@ public:
             average_.RepeatRow();
             return;
         }
-        for (std::size_t x = 0; x < rgb_.size() / 3; ++x) {
-            const ColourEntry& colour = colours_.entries[indices[x]];
-            rgb_[x * 3] = colour.red;
-            rgb_[x * 3 + 1] = colour.green;
-            rgb_[x * 3 + 2] = colour.blue;
-        }
+        ColourIndices(indices, rgb_.size() / 3, colours_, PixelOrder::Rgb, rgb_.data());
         average_.AddRow(rgb_.data());
     }
 

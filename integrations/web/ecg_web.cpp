@@ -57,14 +57,7 @@ ECG_EXPORT std::uint32_t ecg_rows(const std::uint8_t* bytes, std::uint32_t size,
 }
 
 ECG_EXPORT void ecg_rgba(const std::uint8_t* rows, std::uint32_t count, std::uint8_t* rgba) {
-    const ColourEntry* colours = g_picture.colours.entries;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const ColourEntry& c = colours[rows[i]];
-        rgba[4 * i] = c.red;
-        rgba[4 * i + 1] = c.green;
-        rgba[4 * i + 2] = c.blue;
-        rgba[4 * i + 3] = 255;
-    }
+    ColourIndices(rows, count, g_picture.colours, PixelOrder::Rgba, rgba);
 }
 
 // The two palette candidates of `picturePath` (UTF-8, '/' between folders)

@@ -12,8 +12,16 @@ RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t h
 }
 
 EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const ColourTable& fallback) {
+    TailReading tail;
+    if (source.Open(tail.openError)) {
+        tail = ReadTailOf(source);
+        source.Close();
+    }
+    return PictureOfTail(tail, paletteName, fallback);
+}
+
+EcgPicture PictureOfTail(const TailReading& tail, const char* paletteName, const ColourTable& fallback) {
     EcgPicture picture;
-    const TailReading tail = source.ReadTail();
     if (tail.kind != ProbeImage) {
         picture.status = tail.kind == ProbeUnreadable ? EcgStatus::CannotOpen : EcgStatus::NotEcg;
         picture.systemError = tail.openError;
@@ -32,18 +40,19 @@ EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayou
     const std::size_t width = picture.width;
     if (layout.room < width) return picture.status = EcgStatus::NoRoom;
     int error = 0;
-    if (!source.StartRows(error)) {
+    if (!source.Open(error)) {
         picture.systemError = error;
         return picture.status = EcgStatus::PictureGone;
     }
+    // One read per row, on from where the last one ended, whatever it
+    // delivered: past the end of the source every pixel is index 0.
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         std::uint8_t* row = layout.top + static_cast<std::ptrdiff_t>(y) * layout.step;
-        const std::size_t got = source.ReadRow(row, width);
-        // Past the end of the source every pixel is index 0.
+        const std::size_t got = source.ReadAt(picture.bytesRead, row, width);
         if (got < width) std::memset(row + got, 0, width - got);
         picture.bytesRead += got;
     }
-    source.EndRows();
+    source.Close();
     return picture.status = EcgStatus::Decoded;
 }
 

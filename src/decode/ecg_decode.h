@@ -1,7 +1,8 @@
 // The one decode of an ECG picture, under every host. In two steps, as a
-// host needs them: ReadEcgPicture reads the tail, takes the size and finds
+// host needs them: ReadEcgPicture finds the tail, takes the size and finds
 // the palette; the caller then makes room for the rows, however it lays
-// them out, and ReadEcgRows fills them from offset 0 of the source. The
+// them out, and ReadEcgRows fills them from offset 0 of the source, each
+// row read on from where the one before ended. The
 // first width x height bytes are the pixels; a source shorter than that
 // gives its tail's bytes as pixels too, and every pixel it does not
 // deliver is index 0. Nothing is kept between calls, so pictures may be
@@ -13,6 +14,7 @@
 
 #include "eel/colour.h"
 #include "eel/palette.h"
+#include "eel/probe.h"
 #include "picture_source.h"
 
 enum class EcgStatus {
@@ -52,6 +54,11 @@ RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t h
 // the palette found for `paletteName` (the picture's name under the build's
 // rules), or from `fallback` when none is usable or `paletteName` is null.
 EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const ColourTable& fallback);
+
+// The same from a tail already read (the plug-in reads it through its own
+// probe): CannotOpen with its reason for ProbeUnreadable, NotEcg for
+// anything but a picture.
+EcgPicture PictureOfTail(const TailReading& tail, const char* paletteName, const ColourTable& fallback);
 
 // Fills the rows `layout` describes, top row first, and records in
 // `picture` how many bytes they got. Returns Decoded; PictureGone when the

@@ -2,26 +2,20 @@
 
 #include "platform/platform.h"
 
-NamedFileSource::~NamedFileSource() { EndRows(); }
+NamedFileSource::~NamedFileSource() { Close(); }
 
-TailReading NamedFileSource::ReadTail() { return ReadEelTail(name_); }
-
-bool NamedFileSource::StartRows(int& error) {
-    EndRows();
+bool NamedFileSource::Open(int& error) {
+    Close();
     const OpenedFile file = OpenNamedFile(name_);
-    rows_ = file.stream;
+    file_ = file.stream;
     error = file.error;
-    return rows_ != nullptr;
+    bytes_ = StreamBytes(file_);
+    return file_ != nullptr;
 }
 
-// One read per row, whatever an earlier one delivered: a short file leaves
-// every later row to the caller's zero fill.
-std::size_t NamedFileSource::ReadRow(std::uint8_t* into, std::size_t count) {
-    return std::fread(into, 1, count, rows_);
-}
-
-void NamedFileSource::EndRows() {
-    if (rows_ == nullptr) return;
-    CloseNamedFile(rows_);
-    rows_ = nullptr;
+void NamedFileSource::Close() {
+    if (file_ == nullptr) return;
+    CloseNamedFile(file_);
+    file_ = nullptr;
+    bytes_ = StreamBytes(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "eel/stream_bytes.h"
 #include "picture_source.h"
 
 class NamedFileSource : public PictureSource {
@@ -14,15 +15,15 @@ public:
     NamedFileSource(const NamedFileSource&) = delete;
     NamedFileSource& operator=(const NamedFileSource&) = delete;
 
-    TailReading ReadTail() override;
-    bool StartRows(int& error) override;
-    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
-    void EndRows() override;
-
-protected:
-    const char* Name() const { return name_; }
+    bool Open(int& error) override;
+    void Close() override;
+    bool Size(std::uint64_t& size) override { return bytes_.Size(size); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override {
+        return bytes_.ReadAt(offset, into, count);
+    }
 
 private:
     const char* name_;
-    std::FILE* rows_ = nullptr;
+    std::FILE* file_ = nullptr;
+    StreamBytes bytes_{nullptr};
 };

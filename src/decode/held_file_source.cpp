@@ -1,39 +1,17 @@
 #include "held_file_source.h"
 
-#include <cerrno>
-
 #include "platform/platform.h"
 
-HeldFileSource::~HeldFileSource() { EndRows(); }
+HeldFileSource::~HeldFileSource() {
+    if (file_ != nullptr) CloseNamedFile(file_);
+}
 
-TailReading HeldFileSource::ReadTail() {
-    EndRows();
+bool HeldFileSource::Open(int& error) {
+    error = 0;
+    if (file_ != nullptr) return true;
     const OpenedFile opened = OpenNamedFile(name_);
-    TailReading reading;
-    if (opened.stream == nullptr) {
-        reading.openError = opened.error;
-        return reading;
-    }
     file_ = opened.stream;
-    return ReadStreamTail(file_);
-}
-
-bool HeldFileSource::StartRows(int& error) {
-    if (file_ == nullptr) {
-        error = EBADF;
-        return false;
-    }
-    if (std::fseek(file_, 0, SEEK_SET) == 0) return true;
-    error = errno;
-    return false;
-}
-
-std::size_t HeldFileSource::ReadRow(std::uint8_t* into, std::size_t count) {
-    return std::fread(into, 1, count, file_);
-}
-
-void HeldFileSource::EndRows() {
-    if (file_ == nullptr) return;
-    CloseNamedFile(file_);
-    file_ = nullptr;
+    error = opened.error;
+    bytes_ = StreamBytes(file_);
+    return file_ != nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "eel/stream_bytes.h"
 #include "picture_source.h"
 
 class HeldFileSource : public PictureSource {
@@ -15,12 +16,16 @@ public:
     HeldFileSource(const HeldFileSource&) = delete;
     HeldFileSource& operator=(const HeldFileSource&) = delete;
 
-    TailReading ReadTail() override;
-    bool StartRows(int& error) override;
-    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
-    void EndRows() override;
+    // Opens the file the first time; later passes read the same one.
+    bool Open(int& error) override;
+    void Close() override {}
+    bool Size(std::uint64_t& size) override { return bytes_.Size(size); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override {
+        return bytes_.ReadAt(offset, into, count);
+    }
 
 private:
     const char* name_;
     std::FILE* file_ = nullptr;
+    StreamBytes bytes_{nullptr};
 };

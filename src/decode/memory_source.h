@@ -6,15 +6,18 @@
 
 class MemorySource : public PictureSource {
 public:
-    MemorySource(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    MemorySource(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes, size) {}
 
-    TailReading ReadTail() override;
-    bool StartRows(int& error) override;
-    std::size_t ReadRow(std::uint8_t* into, std::size_t count) override;
-    void EndRows() override {}
+    bool Open(int& error) override {
+        error = 0;
+        return true;
+    }
+    void Close() override {}
+    bool Size(std::uint64_t& size) override { return bytes_.Size(size); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override {
+        return bytes_.ReadAt(offset, into, count);
+    }
 
 private:
-    const std::uint8_t* bytes_;
-    std::size_t size_;
-    std::size_t next_ = 0;
+    MemoryBytes bytes_;
 };

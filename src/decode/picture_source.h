@@ -1,26 +1,20 @@
-// Where a picture's bytes come from: a named file, a Qt device, memory. The
-// decode asks for the tail first, then for the rows from offset 0 in file
-// order; a source may open its file once for each, as the plug-in does.
+// Where a picture's bytes come from: a named file, a Qt device, a COM
+// stream, memory. A source only reads bytes (eel/byte_source.h); the decode
+// finds the tail and reads the rows itself, the same for every source. It
+// asks for the bytes once for each of its two passes, the tail and then
+// the rows: a source may open its file for each, as the plug-in does, or
+// keep it open for both.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "eel/byte_source.h"
 
-#include "eel/probe.h"
-
-class PictureSource {
+class PictureSource : public ByteSource {
 public:
-    // The reading of the last 32 bytes. ProbeUnreadable (with the reason)
-    // when the bytes cannot be reached at all.
-    virtual TailReading ReadTail() = 0;
-    // Gets ready to deliver the bytes from offset 0; false with the system's
-    // reason (an errno value) when they are gone since the tail was read.
-    virtual bool StartRows(int& error) = 0;
-    // Delivers up to `count` of the next bytes into `into`; fewer once the
-    // bytes run out. Called once per row, for every row.
-    virtual std::size_t ReadRow(std::uint8_t* into, std::size_t count) = 0;
-    // Done with the rows: whatever StartRows took is given back.
-    virtual void EndRows() = 0;
+    // Gets the bytes ready for a pass; false with the system's reason (an
+    // errno value) when they cannot be reached, at all or again.
+    virtual bool Open(int& error) = 0;
+    // Done with the pass: whatever Open took is given back.
+    virtual void Close() = 0;
 
 protected:
     ~PictureSource() = default;

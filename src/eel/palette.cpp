@@ -7,6 +7,7 @@
 #include "palette_path.h"
 #include "platform/platform.h"
 #include "probe.h"
+#include "stream_bytes.h"
 
 namespace {
 
@@ -41,11 +42,9 @@ PaletteLoad LoadPalette(const char* path, ColourTable& table) {
 
     const OpenedFile file = OpenNamedFile(path);
     if (file.stream == nullptr) return PaletteUnusable;
-    std::uint8_t words[kPaletteBytes];
-    const std::size_t got = std::fread(words, 1, byteCount, file.stream);
+    StreamBytes words(file.stream);
+    ReadPaletteWords(tail, words, table);
     CloseNamedFile(file.stream);
-
-    ExpandPaletteWords(words, got, table);
     return PaletteLoaded;
 }
 

@@ -23,16 +23,15 @@ void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable
     }
 }
 
-bool PaletteFromBytes(const std::uint8_t* bytes, std::size_t size, ColourTable& table) {
-    TailReading tail;
-    tail.kind = ProbeOther;  // shorter than a tail: a raw dump
-    if (size >= static_cast<std::size_t>(kEelTailSize)) {
-        std::uint8_t last[kEelTailSize];
-        std::memcpy(last, bytes + size - sizeof last, sizeof last);
-        tail = ClassifyTail(last);
-    }
+bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table) {
     unsigned byteCount = 0;
     if (!PaletteByteCount(tail, byteCount)) return false;
-    ExpandPaletteWords(bytes, size < byteCount ? size : byteCount, table);
+    std::uint8_t read[kPaletteBytes];
+    ExpandPaletteWords(read, words.ReadAt(0, read, byteCount), table);
     return true;
+}
+
+bool PaletteFromBytes(const std::uint8_t* bytes, std::size_t size, ColourTable& table) {
+    MemoryBytes source(bytes, size);
+    return ReadPaletteWords(ReadTailOf(source), source, table);
 }

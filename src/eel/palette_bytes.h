@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_source.h"
 #include "colour.h"
 #include "probe.h"
 
@@ -21,6 +22,11 @@ bool PaletteByteCount(const TailReading& tail, unsigned& byteCount);
 // Fills the whole table from the first `size` bytes of colour words
 // (at most kPaletteBytes are used; the rest of the table is black).
 void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable& table);
+
+// The colour words of a file whose tail is `tail`, read from the start of
+// `words`: true and the table filled, or false and the table untouched
+// when the tail says it is no palette.
+bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table);
 
 // A palette file held in memory (the browser's build): true and the table
 // filled, or false and the table untouched when the bytes are no palette.

@@ -1,17 +1,12 @@
 #include "probe.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "stream_bytes.h"
 
 namespace {
-
-// Zero when the library loads; never cleared, only overwritten by probes.
-EelTrailer g_trailer;
-EelHeader g_imageHeader;
-EelHeader g_paletteHeader;
 
 std::uint16_t BigEndian16(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
@@ -32,13 +27,6 @@ ProbeResult KindOf(const EelTrailer& trailer) {
     return ProbeOther;
 }
 
-// Reads the whole tail in one go, so a file shorter than the tail yields
-// nothing rather than bytes from before its start or from an earlier probe.
-bool ReadTail(std::FILE* file, std::uint8_t (&tail)[kEelTailSize]) {
-    return std::fseek(file, -kEelTailSize, SEEK_END) == 0 &&
-           std::fread(tail, 1, sizeof tail, file) == sizeof tail;
-}
-
 }  // namespace
 
 TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]) {
@@ -50,12 +38,14 @@ TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]) {
     return reading;
 }
 
-TailReading ReadStreamTail(std::FILE* stream) {
-    std::uint8_t tail[kEelTailSize];
-    if (ReadTail(stream, tail)) return ClassifyTail(tail);
+TailReading ReadTailOf(ByteSource& source) {
     TailReading partial;
     partial.kind = ProbeOther;
-    return partial;
+    std::uint64_t size = 0;
+    if (!source.Size(size) || size < static_cast<std::uint64_t>(kEelTailSize)) return partial;
+    std::uint8_t tail[kEelTailSize];
+    if (source.ReadAt(size - kEelTailSize, tail, sizeof tail) != sizeof tail) return partial;
+    return ClassifyTail(tail);
 }
 
 TailReading ReadEelTail(const char* name) {
@@ -65,24 +55,8 @@ TailReading ReadEelTail(const char* name) {
         unreadable.openError = file.error;
         return unreadable;
     }
-    const TailReading reading = ReadStreamTail(file.stream);
+    StreamBytes bytes(file.stream);
+    const TailReading reading = ReadTailOf(bytes);
     CloseNamedFile(file.stream);
     return reading;
 }
-
-ProbeResult ProbeEelFile(const char* path, TailReading& reading) {
-    reading = ReadEelTail(path);
-    if (reading.complete) g_trailer = reading.trailer;
-    if (reading.kind == ProbeImage) g_imageHeader = reading.header;
-    if (reading.kind == ProbePalette) g_paletteHeader = reading.header;
-    return reading.kind;
-}
-
-ProbeResult ProbeEelFile(const char* path) {
-    TailReading reading;
-    return ProbeEelFile(path, reading);
-}
-
-const EelTrailer& ProbedTrailer() { return g_trailer; }
-const EelHeader& ProbedImageHeader() { return g_imageHeader; }
-const EelHeader& ProbedPaletteHeader() { return g_paletteHeader; }

@@ -1,13 +1,13 @@
 // Classifies a file by the 32-byte tail EEL files carry at their end: a
 // 16-byte header (dimensions) followed by a 16-byte trailer ("EEL " and type).
-// ProbeEelFile keeps the records it last read in module-wide storage, so it
-// is not re-entrant; its callers read the dimensions right after a probe.
-// ReadEelTail and ClassifyTail give the same answer as a value and touch no
-// module-wide record, for callers that did not just probe.
+// The tail is found here once for every source of bytes (ReadTailOf) and
+// handed back as a value: nothing is kept between calls. (The plug-in's
+// module-wide records of the last probe are its own: plugin/probe_records.h.)
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "byte_source.h"
 
 enum ProbeResult : int {
     ProbeUnreadable = 0,  // the file cannot be opened
@@ -50,23 +50,10 @@ struct TailReading {
 // The reading of a tail already in memory (the last 32 bytes of a file).
 TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]);
 
-// The tail of a stream already open, read in one go from 32 bytes before
-// its end; the stream is left open where the read ended.
-TailReading ReadStreamTail(std::FILE* stream);
+// The last 32 bytes of `source`, read in one go, so a source shorter than
+// the tail (or one that cannot say its size or deliver them) yields
+// ProbeOther rather than bytes from before its start.
+TailReading ReadTailOf(ByteSource& source);
 
 // Opens `name` under the build's rules, reads its tail and closes it.
 TailReading ReadEelTail(const char* name);
-
-// Opens `path` (ANSI code page), reads its tail and classifies it. On
-// ProbeImage the image header record, on ProbePalette the palette header
-// record, holds the file's dimensions; other results leave both as they were.
-ProbeResult ProbeEelFile(const char* path);
-// The same probe, also handing back the reading (for the reason a file
-// could not be opened).
-ProbeResult ProbeEelFile(const char* path, TailReading& reading);
-
-// The module-wide records: the trailer of the last openable file, and the
-// header of the last file that probed as a picture or as a palette.
-const EelTrailer& ProbedTrailer();
-const EelHeader& ProbedImageHeader();
-const EelHeader& ProbedPaletteHeader();

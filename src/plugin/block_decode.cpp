@@ -4,7 +4,8 @@
 #include "block_memory.h"
 #include "plugin_error.h"
 #include "plugin_texts.h"
-#include "probed_file.h"
+#include "decode/file_source.h"
+#include "probe_records.h"
 
 namespace {
 
@@ -55,9 +56,12 @@ BlockStatus DecodeToBlocks(const char* path, DecodeRecord& record) {
         return BlockStatus::WrongRecordSize;
     }
 
-    ProbedFile file(path);
+    // The tail through the probe, which keeps the records the plug-in
+    // promises; the rows from the file opened once more.
+    TailReading tail;
+    ProbeEelFile(path, tail);
     const ColourTable black{};  // the colours when no palette is usable
-    EcgPicture picture = ReadEcgPicture(file, path, black);
+    EcgPicture picture = PictureOfTail(tail, path, black);
     if (picture.status == EcgStatus::CannotOpen) return BlockStatus::CannotOpen;
     if (picture.status != EcgStatus::Decoded) return BlockStatus::NotEcg;
 
@@ -69,6 +73,7 @@ BlockStatus DecodeToBlocks(const char* path, DecodeRecord& record) {
     WriteBitmapInfo(block, picture.width, picture.height, picture.colours);
 
     const RowLayout rows = BottomUpRows(block + kPixelOffset, RowStride(picture.width), picture.height);
+    NamedFileSource file(path);
     if (ReadEcgRows(file, picture, rows) != EcgStatus::Decoded) {
         ReleaseResultBlocks(record, block);
         return BlockStatus::PictureGone;

@@ -1,4 +1,4 @@
-#include "eel/probe.h"
+#include "plugin/probe_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,108 @@
+// What every source shares: bytes from memory at any offset, the one
+// read-until-full loop over devices that deliver in pieces, and the one
+// mapping of indices to colours.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "decode/read_until_full.h"
+#include "eel/byte_source.h"
+#include "eel/colour.h"
+
+namespace {
+
+TEST(MemoryBytes, ReadsAtAnyOffsetAndNothingPastTheEnd) {
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+    MemoryBytes source(bytes, sizeof bytes);
+    std::uint64_t size = 0;
+    ASSERT_TRUE(source.Size(size));
+    EXPECT_EQ(size, 5u);
+    const struct {
+        std::uint64_t offset;
+        std::size_t count;
+        std::vector<std::uint8_t> expected;
+    } cases[] = {
+        {0, 5, {1, 2, 3, 4, 5}}, {3, 5, {4, 5}}, {4, 1, {5}},          {5, 3, {}},
+        {0, 0, {}},              {6, 1, {}},     {UINT64_MAX, 4, {}}, {UINT64_MAX - 2, 8, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> into(c.count + 1, 0xA5);
+        const std::size_t got = source.ReadAt(c.offset, into.data(), c.count);
+        ASSERT_EQ(got, c.expected.size()) << c.offset;
+        EXPECT_EQ(std::vector<std::uint8_t>(into.begin(), into.begin() + static_cast<long>(got)), c.expected);
+        for (std::size_t i = got; i < into.size(); ++i) EXPECT_EQ(into[i], 0xA5) << "written past what was read";
+    }
+}
+
+// A device that hands over its bytes in pieces of at most `piece`, may
+// claim more than it was asked for, and may fail after `failAfter` bytes.
+struct PiecewiseDevice {
+    std::vector<std::uint8_t> bytes;
+    std::size_t piece;
+    bool overClaims = false;
+    std::size_t failAfter = SIZE_MAX;
+    std::size_t next = 0;
+    int calls = 0;
+
+    long long operator()(std::uint8_t* into, std::size_t count) {
+        ++calls;
+        if (next >= failAfter) return -1;
+        std::size_t n = count < piece ? count : piece;
+        if (n > bytes.size() - next) n = bytes.size() - next;
+        for (std::size_t i = 0; i < n; ++i) into[i] = bytes[next + i];
+        next += n;
+        return static_cast<long long>(overClaims && n > 0 ? n + 100 : n);
+    }
+};
+
+TEST(ReadUntilFull, AsksAgainUntilFullAtTheEndOrOnFailure) {
+    const std::vector<std::uint8_t> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct {
+        const char* what;
+        PiecewiseDevice device;
+        std::size_t count;
+        std::size_t expected;
+    } cases[] = {
+        {"one byte at a time", {ten, 1}, 10, 10},
+        {"pieces of 3", {ten, 3}, 8, 8},
+        {"asked past the end", {ten, 4}, 16, 10},
+        {"a claim beyond the count held to it", {ten, 10, true}, 6, 6},
+        {"failing part-way", {ten, 2, false, 4}, 10, 4},
+        {"nothing asked", {ten, 2}, 0, 0},
+    };
+    for (auto c : cases) {
+        std::vector<std::uint8_t> into(c.count + 1, 0xA5);
+        const std::size_t got = ReadUntilFull(into.data(), c.count, c.device);
+        EXPECT_EQ(got, c.expected) << c.what;
+        for (std::size_t i = 0; i < got; ++i) EXPECT_EQ(into[i], ten[i]) << c.what << ", byte " << i;
+        EXPECT_EQ(into[c.count], 0xA5) << c.what << ": written past the count";
+    }
+}
+
+TEST(ColourIndices, GivesEachIndexItsColourInTheOrderAsked) {
+    ColourTable table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        table.entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                            static_cast<std::uint8_t>(i ^ 0x5A), 0};  // blue, green, red
+    }
+    const std::uint8_t indices[] = {0, 255, 7};
+    auto expected = [&](PixelOrder order) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint8_t index : indices) {
+            const ColourEntry& c = table.entries[index];
+            if (order == PixelOrder::Bgra) bytes.insert(bytes.end(), {c.blue, c.green, c.red, 255});
+            else bytes.insert(bytes.end(), {c.red, c.green, c.blue});
+            if (order == PixelOrder::Rgba) bytes.push_back(255);
+        }
+        return bytes;
+    };
+    for (const PixelOrder order : {PixelOrder::Rgb, PixelOrder::Rgba, PixelOrder::Bgra}) {
+        std::vector<std::uint8_t> out(3 * BytesPerPixel(order) + 1, 0xA5);
+        ColourIndices(indices, 3, table, order, out.data());
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end() - 1), expected(order)) << static_cast<int>(order);
+        EXPECT_EQ(out.back(), 0xA5) << "written past the last pixel";
+    }
+}
+
+}  // namespace
