@@ -6,6 +6,7 @@
 
 #include "bmp_output.h"
 #include "console.h"
+#include "decode/held_file_source.h"
 #include "eel/palette.h"
 #include "eel/probe.h"
 #include "output_file.h"
@@ -163,10 +164,12 @@ void KeepTime(const Input& input, ConversionRun& run) {
     if (error != 0) run.messages.Warning(input.output, "cannot give it its input's time: " + SystemReason(error));
 }
 
-// Decoded first, so that what is wrong with the input is said before
-// anything about its output.
+// The tail first, so that what is wrong with the input is said before
+// anything about its output; the output claimed next (its palette is known
+// by then); the rows read last, only for an output that is to be written.
 bool Convert(const Input& input, ConversionRun& run) {
-    DecodedPicture decoded = DecodePicture(input.path);
+    HeldFileSource file(input.path.c_str());
+    DecodedPicture decoded = ExamineToConvert(file, input.path);
     if (decoded.status != PictureStatus::Decoded) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
@@ -177,6 +180,11 @@ bool Convert(const Input& input, ConversionRun& run) {
     if (claim == Claim::Skip) {
         SkipExisting(input.output, run);
         return true;
+    }
+    ReadPixels(file, decoded);
+    if (decoded.status != PictureStatus::Decoded) {
+        run.messages.Error(input.path, DecodeProblem(decoded));
+        return false;
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);

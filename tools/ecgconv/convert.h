@@ -1,8 +1,10 @@
-// One picture as the command line asks for it: its output claimed (never an
-// input of the call nor the palette that colours one, never written twice,
-// an existing one left alone unless --force, quietly with --no-clobber),
-// then decoded, recoloured, reshaped and written, to a file or to standard
-// output. Every problem is one line naming the file, an unusable output
+// One picture as the command line asks for it: its tail read and its
+// palette found, then its output claimed (never an input of the call nor
+// the palette that colours one, never written twice, an existing one left
+// alone unless --force, quietly with --no-clobber), and only then, for an
+// output that is to be written, its pixels read, recoloured, reshaped and
+// written, to a file or to standard output: a kept output costs the tail
+// alone. Every problem is one line naming the file, an unusable output
 // folder once; a failed conversion leaves no output behind.
 #pragma once
 

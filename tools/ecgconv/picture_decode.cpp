@@ -24,32 +24,40 @@ PictureStatus StatusOf(EcgStatus status) {
 
 }  // namespace
 
-DecodedPicture DecodePicture(const std::string& path) {
-    DecodedPicture decoded;
+DecodedPicture ExaminePicture(const std::string& path) {
     HeldFileSource file(path.c_str());
     const ColourTable black{};  // the colours when no palette is usable
-    EcgPicture& picture = decoded.picture = ReadEcgPicture(file, path.c_str(), black);
-    decoded.status = StatusOf(picture.status);
-    if (decoded.status != PictureStatus::Decoded) return decoded;
-    if (PixelCount(picture) > kMaxPicturePixels) {
+    DecodedPicture decoded;
+    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
+    decoded.status = StatusOf(decoded.picture.status);
+    return decoded;
+}
+
+DecodedPicture ExamineToConvert(PictureSource& file, const std::string& path) {
+    const ColourTable black{};
+    DecodedPicture decoded;
+    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
+    decoded.status = StatusOf(decoded.picture.status);
+    if (decoded.status == PictureStatus::Decoded && PixelCount(decoded.picture) > kMaxPicturePixels) {
         decoded.status = PictureStatus::TooLarge;
-        return decoded;
     }
+    return decoded;
+}
+
+void ReadPixels(PictureSource& file, DecodedPicture& decoded) {
+    EcgPicture& picture = decoded.picture;
     IndexedImage& image = decoded.image;
     image.width = picture.width;
     image.height = picture.height;
     image.colours = picture.colours;
     image.pixels.resize(static_cast<std::size_t>(PixelCount(picture)));
     decoded.status = StatusOf(ReadEcgRows(file, picture, TopDownRows(image.pixels.data(), image.width)));
-    return decoded;
 }
 
-DecodedPicture ExaminePicture(const std::string& path) {
-    DecodedPicture decoded;
+DecodedPicture DecodePicture(const std::string& path) {
     HeldFileSource file(path.c_str());
-    const ColourTable black{};
-    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
-    decoded.status = StatusOf(decoded.picture.status);
+    DecodedPicture decoded = ExamineToConvert(file, path);
+    if (decoded.status == PictureStatus::Decoded) ReadPixels(file, decoded);
     return decoded;
 }
 

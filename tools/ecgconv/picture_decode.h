@@ -1,12 +1,16 @@
 // Decodes an ECG picture by name through the one decode, straight into the
-// converter's top-down IndexedImage. The decode says why it ended, how
-// large the picture is and which palette coloured it. Nothing is kept
-// between calls.
+// converter's top-down IndexedImage, in the decode's two steps: the tail
+// and the palette first (all --info needs, and all a conversion needs to
+// claim its output), the rows only for an output that is to be written, so
+// a kept output costs no decode. The decode says why it ended, how large
+// the picture is and which palette coloured it. Nothing is kept between
+// calls.
 #pragma once
 
 #include <string>
 
 #include "decode/ecg_decode.h"
+#include "decode/picture_source.h"
 #include "indexed_image.h"
 
 enum class PictureStatus {
@@ -27,6 +31,15 @@ struct DecodedPicture {
 // than 2 GiB either, and the converter holds a few copies of it.
 constexpr std::uint64_t kMaxPicturePixels = 1u << 30;
 
+// Step one of a conversion: the tail of `file` (the picture `path` names)
+// and its palette; TooLarge beyond kMaxPicturePixels, decided from the
+// tail alone.
+DecodedPicture ExamineToConvert(PictureSource& file, const std::string& path);
+// Step two, after step one said Decoded: the rows into `decoded.image`;
+// the status says Decoded or PictureGone.
+void ReadPixels(PictureSource& file, DecodedPicture& decoded);
+
+// Both steps, the file opened once for both.
 DecodedPicture DecodePicture(const std::string& path);
 
 // The picture's size and palette only, its rows not read: any size is
