@@ -3,8 +3,8 @@
 // kMaxBlock are refused, as a host out of memory would, so no input can
 // allocate without bound. On every failure no block may be left; on
 // success exactly the three blocks exist and hold what the files say, byte
-// for byte (block_check.h), and the same bytes decoded from memory give the
-// same rows. No stream stays open.
+// for byte (block_check.h). No stream stays open. (The decode from memory
+// has a target of its own: memory_decode_fuzz.cpp.)
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -23,7 +23,6 @@
 #include "decode_input.h"
 #include "eel_model.h"
 #include "fuzz_check.h"
-#include "decode/memory_source.h"
 #include "plugin/block_decode.h"
 #include "memory_files.h"
 #include "plugin/block_memory.h"
@@ -160,24 +159,6 @@ BlockStatus ExpectedStatus(const model::Tail& tail, unsigned failingAllocation) 
 
 }  // namespace
 
-// The same picture decoded from memory, top-down, must give the block's
-// rows: the two sources and the two layouts meet in one decode.
-void CheckMemoryDecode(const Bytes& file, const DecodeRecord& record) {
-    MemorySource memory(file.data(), file.size());
-    const ColourTable black{};
-    EcgPicture picture = ReadEcgPicture(memory, nullptr, black);
-    FUZZ_CHECK(picture.status == EcgStatus::Decoded);
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(PixelCount(picture)), 0xA5);
-    FUZZ_CHECK(ReadEcgRows(memory, picture, TopDownRows(rows.data(), picture.width)) == EcgStatus::Decoded);
-    if (rows.empty()) return;  // no pixels to compare
-    const auto* bits = static_cast<const std::uint8_t*>(record.bitsTable[0]);
-    const std::size_t stride = (std::size_t{picture.width} + 3u) & ~std::size_t{3};
-    for (std::size_t y = 0; y < picture.height; ++y) {
-        const std::uint8_t* blockRow = bits + (picture.height - 1u - y) * stride;
-        FUZZ_CHECK(std::memcmp(blockRow, rows.data() + y * picture.width, picture.width) == 0);
-    }
-}
-
 // This program's block memory and message box: the recording blocks above.
 void* AllocateBlock(std::uint32_t byteCount) { return Blocks::Allocate(byteCount); }
 void ReleaseBlock(void* block) { Blocks::Release(block); }
@@ -208,7 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckBitmap(record, input.picture, colours);
-    CheckMemoryDecode(input.picture, record);
     Blocks::Release(record.headerTable[0]);
     Blocks::Release(record.bitsTable);
     Blocks::Release(record.headerTable);

@@ -3,7 +3,7 @@
 // and truncations at the lengths where the tail and the data meet. Also
 // writes, once, the kept inputs on the edges of the formats that
 // fuzz/crashers holds, and checks that those still hold these bytes.
-//   fuzz_seeds FOLDER                    writes FOLDER/{probe,palette,decode,path}/...
+//   fuzz_seeds FOLDER                    writes FOLDER/<target>/... for each target
 //   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path}/...
 //   fuzz_seeds --check-crashers FOLDER   compares them with FOLDER's files
 // Exits 0 on success, 1 on a usage error or a kept input that differs or
@@ -271,7 +271,11 @@ int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '-') return Usage(stderr, 1);
     const std::filesystem::path root = argv[1];
     const Corpus files = Files();
+    const Corpus decodeInputs = DecodeInputs();
+    // The readers of a device and of a stream take any file, as the probe does.
     const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&
-                         WriteCorpus(root / "decode", DecodeInputs()) && WriteCorpus(root / "path", PathInputs());
+                         WriteCorpus(root / "decode", decodeInputs) && WriteCorpus(root / "path", PathInputs()) &&
+                         WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", files) &&
+                         WriteCorpus(root / "explorer_stream", files);
     return written ? 0 : 2;
 }
