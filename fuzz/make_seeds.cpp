@@ -241,6 +241,18 @@ bool SameCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
     return same;
 }
 
+// The stream reader's inputs: how the stream behaves, then the file. Each
+// file whole, in pieces of 256 bytes that never fail; the pictures also in
+// pieces of 7 bytes, failing after 40 bytes read.
+Corpus StreamInputs(const Corpus& files) {
+    Corpus inputs;
+    for (const auto& [name, bytes] : files) {
+        inputs[name] = fixture::Concat(Bytes{0xFF, 0xFF, 0xFF}, bytes);
+        if (bytes.size() > 40) inputs[name + "-failing"] = fixture::Concat(Bytes{6, 40, 0}, bytes);
+    }
+    return inputs;
+}
+
 int Usage(FILE* to, int status) {
     std::fprintf(to,
                  "usage: fuzz_seeds FOLDER\n"
@@ -276,6 +288,6 @@ int main(int argc, char** argv) {
     const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&
                          WriteCorpus(root / "decode", decodeInputs) && WriteCorpus(root / "path", PathInputs()) &&
                          WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", files) &&
-                         WriteCorpus(root / "explorer_stream", files);
+                         WriteCorpus(root / "explorer_stream", StreamInputs(files));
     return written ? 0 : 2;
 }

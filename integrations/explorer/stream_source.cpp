@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 #include "decode/read_until_full.h"
 
@@ -23,8 +24,9 @@ bool StreamSource::SeekTo(LONGLONG offset, DWORD origin) {
 
 long long StreamSource::ReadSome(std::uint8_t* into, std::size_t count) {
     if (dry_) return 0;
+    constexpr ULONG kMost = std::numeric_limits<ULONG>::max();
     ULONG now = 0;
-    const HRESULT hr = stream_->Read(into, count < ULONG_MAX ? static_cast<ULONG>(count) : ULONG_MAX, &now);
+    const HRESULT hr = stream_->Read(into, count < kMost ? static_cast<ULONG>(count) : kMost, &now);
     if (FAILED(hr)) {
         failure_ = hr;
         dry_ = true;
