@@ -241,6 +241,18 @@ bool SameCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
     return same;
 }
 
+// The device reader's inputs: the device's mode and position, then the
+// file. Each file at its start in binary mode, and in text mode left 5
+// bytes in.
+Corpus DeviceInputs(const Corpus& files) {
+    Corpus inputs;
+    for (const auto& [name, bytes] : files) {
+        inputs[name] = fixture::Concat(Bytes{0}, bytes);
+        inputs[name + "-text-at-5"] = fixture::Concat(Bytes{5 << 1 | 1}, bytes);
+    }
+    return inputs;
+}
+
 // The stream reader's inputs: how the stream behaves, then the file. Each
 // file whole, in pieces of 256 bytes that never fail; the pictures also in
 // pieces of 7 bytes, failing after 40 bytes read.
@@ -287,7 +299,7 @@ int main(int argc, char** argv) {
     // The readers of a device and of a stream take any file, as the probe does.
     const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&
                          WriteCorpus(root / "decode", decodeInputs) && WriteCorpus(root / "path", PathInputs()) &&
-                         WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", files) &&
+                         WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", DeviceInputs(files)) &&
                          WriteCorpus(root / "explorer_stream", StreamInputs(files));
     return written ? 0 : 2;
 }
