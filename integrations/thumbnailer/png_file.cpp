@@ -1,6 +1,6 @@
 #include "png_file.h"
 
-#include "png_libpng.h"
+#include "png/png_libpng.h"
 
 namespace {
 

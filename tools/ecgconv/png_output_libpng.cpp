@@ -1,7 +1,7 @@
 // The PNG seam natively: libpng, Debian's own.
 #include "png_output.h"
 
-#include "png_libpng.h"
+#include "png/png_libpng.h"
 
 namespace {
 
