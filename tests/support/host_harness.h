@@ -15,9 +15,11 @@ namespace harness {
 // What the decode asked of the platform since the last Reset().
 struct Seen {
     std::vector<std::uint32_t> allocations;  // byte counts, in order
+    std::vector<std::uint32_t> allocationFlags;  // the DLL's GlobalAlloc flags; none natively
     int frees = 0;                           // blocks the plug-in released itself
     int messages = 0;
     int liveBlocks = 0;                      // allocated and not released by the plug-in
+    int openStreams = 0;                     // the DLL's streams not closed; 0 natively
 };
 
 // Forgets what was seen and every fault set.
@@ -28,7 +30,13 @@ void FailAllocation(int index);
 void FailReopen(const std::string& path);
 
 int Decode(const std::string& path, DecodeRecord& record);
+int GetInfo(InfoRecord& info);
 Seen WhatWasSeen();
+// The size of a block the plug-in allocated and still holds; 0 for none.
+std::uint32_t LiveBlockSize(const void* block);
+// UTF-8 text as code page 932 bytes, by the system's converter, so that
+// tests state the plug-in's texts as text.
+std::string Cp932(const char* utf8);
 // Hands the blocks of a successful decode back, as a host does.
 void ReleaseResult(const DecodeRecord& record);
 

@@ -1,6 +1,9 @@
-// The harness natively: _DPDecode over the recorded block memory; a reopen
+// The harness natively: _DPDecode and _DPGetInfo over the recorded block
+// memory, code page 932 by iconv; a reopen
 // is made to fail by removing the picture as its bitmap block is asked for,
 // between the probe and the rows.
+#include <iconv.h>
+
 #include <cstdio>
 
 #include "host_harness.h"
@@ -25,6 +28,27 @@ void FailReopen(const std::string& path) {
 }
 
 int Decode(const std::string& path, DecodeRecord& record) { return _DPDecode(path.c_str(), &record); }
+
+int GetInfo(InfoRecord& info) { return _DPGetInfo(&info); }
+
+std::uint32_t LiveBlockSize(const void* block) {
+    const auto found = recordedblocks::Live().find(const_cast<void*>(block));
+    return found == recordedblocks::Live().end() ? 0 : found->second;
+}
+
+std::string Cp932(const char* utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "<no CP932 converter>";
+    std::string in(utf8), out(in.size() * 2 + 1, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size(), toLeft = out.size();
+    const std::size_t converted = iconv(cd, &from, &fromLeft, &to, &toLeft);
+    iconv_close(cd);
+    if (converted == static_cast<std::size_t>(-1)) return "<not representable in code page 932>";
+    out.resize(out.size() - toLeft);
+    return out;
+}
 
 Seen WhatWasSeen() {
     Seen seen;

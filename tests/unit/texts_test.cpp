@@ -1,9 +1,11 @@
+// The message box's texts as the plug-in stores them, read back by the C
+// library's converter. (What _DPGetInfo hands over: tests/both/info_test.cpp;
+// the message as the DLL shows it: tests/dll/platform_test.cpp.)
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
 
-#include "plugin/plugin_api.h"
 #include "plugin/plugin_texts.h"
 
 namespace {
@@ -24,25 +26,7 @@ std::string FromCp932(const char* bytes) {
     return out;
 }
 
-TEST(GetInfo, FillsEveryFieldWhateverTheSize) {
-    for (std::uint32_t size : {0u, 28u, 32u}) {
-        InfoRecord info{};
-        info.size = size;
-        ASSERT_EQ(_DPGetInfo(&info), 1);
-        EXPECT_EQ(info.size, size);
-        EXPECT_EQ(info.infoCode, 0x2002u);
-        EXPECT_STREQ(info.name, "X680x0 ECG loader");
-        EXPECT_STREQ(info.fileTypeText, "X680x0 ECG (*.ECG)");
-        EXPECT_STREQ(info.extension, "ECG");
-        EXPECT_STREQ(info.version, "0.20");
-        EXPECT_EQ(FromCp932(info.description), "X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ");
-        ASSERT_NE(info.copyright, nullptr);
-        EXPECT_EQ(std::string(info.copyright).find('\n'), std::string::npos);
-        EXPECT_NE(std::string(info.copyright).find("2026"), std::string::npos);
-    }
-}
-
-TEST(GetInfo, MessageTextsAreTheCodePage932Bytes) {
+TEST(PluginTexts, MessageTextsAreTheCodePage932Bytes) {
     EXPECT_EQ(FromCp932(texts::kErrorCaption), "X680x0 ECG ローダアドイン");
     EXPECT_EQ(FromCp932(texts::kRecordSizeError),
               "このプラグインは 使用されているアプリケーションに対応していません\n"
