@@ -54,7 +54,7 @@ inline std::vector<std::uint8_t> AreaAverageRgb(const std::vector<std::uint8_t>&
             for (std::uint64_t y = y0; y <= y1 && y < height; ++y)
                 for (std::uint64_t x = x0; x <= x1 && x < width; ++x) {
                     const std::uint64_t weight = Overlap(x, c, width, out.width) * Overlap(y, r, height, out.height);
-                    for (unsigned channel = 0; channel < 3; ++channel) sum[channel] += weight * rgb[(y * width + x) * 3 + channel];
+                    for (unsigned channel = 0; channel < 3; ++channel) sum[channel] += weight * rgb[static_cast<std::size_t>((y * width + x) * 3 + channel)];
                 }
             for (unsigned channel = 0; channel < 3; ++channel)
                 thumb[(std::size_t{r} * out.width + c) * 3 + channel] = static_cast<std::uint8_t>((sum[channel] + total / 2) / total);
