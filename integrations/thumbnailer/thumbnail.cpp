@@ -26,11 +26,7 @@ Thumbnail MakeThumbnail(const char* path, std::uint32_t limit) {
 
     Thumbnail result;
     const ThumbnailSize size = FitThumbnail(picture.width, picture.height, limit);
-    result.image.width = size.width;
-    result.image.height = size.height;
-    result.image.pixels.resize(std::size_t{size.width} * size.height * 3);
-    const ThumbnailLayout layout = PackedThumbnail(result.image.pixels.data(), size, ThumbnailPixels::Rgb);
-    switch (ReadThumbnail(file, picture, layout)) {
+    switch (ReadThumbnail(file, picture, result.image.Allocate(size))) {
         case ThumbnailStatus::Made: break;
         case ThumbnailStatus::PictureGone:
             return Failed(std::string("cannot read its pixels again: ") + std::strerror(picture.systemError));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "eel/palette.h"
-#include "rgb_image.h"
+#include "thumbnail/rgb_image.h"
 
 struct Thumbnail {
     bool made = false;

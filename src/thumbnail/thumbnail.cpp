@@ -35,3 +35,14 @@ ThumbnailStatus ReadThumbnail(PictureSource& source, EcgPicture& picture, const 
     if (ReadEcgRows(source, picture, rows) != EcgStatus::Decoded) return ThumbnailStatus::PictureGone;
     return ThumbnailStatus::Made;
 }
+
+ThumbnailStatus AverageIndices(const std::uint8_t* indices, std::uint32_t width, std::uint32_t height,
+                               const ColourTable& colours, const ThumbnailLayout& out) {
+    if (width == 0 || height == 0 || width > 65535 || height > 65535 || out.size.width == 0 || out.size.height == 0) {
+        return ThumbnailStatus::NoSize;
+    }
+    AreaAverage average;
+    if (!average.Start(width, height, colours, out)) return ThumbnailStatus::NoMemory;
+    for (std::uint32_t y = 0; y < height; ++y) average.AddRow(indices + std::size_t{y} * width);
+    return ThumbnailStatus::Made;
+}

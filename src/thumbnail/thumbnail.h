@@ -27,3 +27,9 @@ enum class ThumbnailStatus {
 // coloured by picture.colours; `out` of any size 1 and up each way,
 // usually FitThumbnail's. Records the bytes read in picture.bytesRead.
 ThumbnailStatus ReadThumbnail(PictureSource& source, EcgPicture& picture, const ThumbnailLayout& out);
+
+// The same pixels for a picture already decoded into memory (the
+// converter's): `indices` width x height, top row first, packed. Never
+// PictureGone.
+ThumbnailStatus AverageIndices(const std::uint8_t* indices, std::uint32_t width, std::uint32_t height,
+                               const ColourTable& colours, const ThumbnailLayout& out);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -128,6 +129,26 @@ TEST(Thumbnail, GivesTheModelsPixelsInEveryOrderAndLayout) {
             MemorySource memory(file.data(), file.size());
             EXPECT_EQ(Difference(ThumbnailOf(memory, colours, c.longest, l.pixels, l.padding, l.bottomUp), expected), "");
         }
+    }
+}
+
+// A picture already in memory (the converter's) gives the same pixels.
+TEST(Thumbnail, IndicesInMemoryGiveTheSamePixels) {
+    const ColourTable colours = model::TableOfWords(fixture::Words(256, 5));
+    for (const model::SameThumbnailCase& c : model::SameThumbnailCases()) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = fixture::Picture(c.width, c.height, c.rows);
+        Bytes indices(std::size_t{c.width} * c.height, 0);
+        std::copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), indices.size())),
+                  indices.begin());
+        const model::ThumbImage expected = model::Thumbnail(file, colours, c.longest);
+        LaidThumbnail laid;
+        laid.size = FitThumbnail(c.width, c.height, c.longest);
+        laid.stride = laid.size.width * 3;
+        laid.memory.assign(laid.stride * laid.size.height + 1, kUntouched);
+        laid.status = AverageIndices(indices.data(), c.width, c.height, colours,
+                                     PackedThumbnail(laid.memory.data(), laid.size, ThumbnailPixels::Rgb));
+        EXPECT_EQ(Difference(laid, expected), "");
     }
 }
 
