@@ -18,16 +18,16 @@ bool AreaAverage::Start(std::uint32_t width, std::uint32_t height, const ColourT
 
 // Picture pixel x spans [x * outWidth, (x + 1) * outWidth) and thumbnail
 // column c spans [c * width, (c + 1) * width): each pixel goes to the
-// columns it overlaps, weighed by the overlap.
-void AreaAverage::SpreadAcross(const std::uint8_t* indices) {
+// columns it overlaps, weighed by the overlap. The index-0 rest of a row
+// goes the same way as one span, column by column, so a row the file cut
+// short costs its known pixels, not its width.
+void AreaAverage::SpreadAcross(const std::uint8_t* indices, std::uint32_t known) {
     const std::uint64_t unit = out_.size.width;
     std::fill(across_.get(), across_.get() + unit * 3, 0);
     std::uint64_t* column = across_.get();
     std::uint64_t columnEnd = width_;
-    for (std::uint32_t x = 0; x < width_; ++x) {
-        const ColourEntry& colour = colours_->entries[indices[x]];
-        const std::uint64_t end = (std::uint64_t{x} + 1) * unit;
-        for (std::uint64_t from = std::uint64_t{x} * unit; from < end;) {
+    auto add = [&](std::uint64_t from, std::uint64_t end, const ColourEntry& colour) {
+        while (from < end) {
             const std::uint64_t to = std::min(end, columnEnd);
             const std::uint64_t weight = to - from;
             column[0] += weight * colour.red;
@@ -39,12 +39,17 @@ void AreaAverage::SpreadAcross(const std::uint8_t* indices) {
             }
             from = to;
         }
+    };
+    if (known > width_) known = width_;
+    for (std::uint32_t x = 0; x < known; ++x) {
+        add(std::uint64_t{x} * unit, (std::uint64_t{x} + 1) * unit, colours_->entries[indices[x]]);
     }
+    add(std::uint64_t{known} * unit, std::uint64_t{width_} * unit, colours_->entries[0]);
 }
 
-void AreaAverage::AddRow(const std::uint8_t* indices) {
+void AreaAverage::AddRow(const std::uint8_t* indices, std::uint32_t known) {
     if (nextRow_ >= height_) return;
-    SpreadAcross(indices);
+    SpreadAcross(indices, known);
     AddDown(1);
 }
 

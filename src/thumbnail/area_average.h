@@ -23,14 +23,15 @@ public:
     // for the sums.
     bool Start(std::uint32_t width, std::uint32_t height, const ColourTable& colours, const ThumbnailLayout& out);
 
-    // The picture's next row, top-down, `width` indices. Exactly `height`
-    // rows in all (rows and runs together) fill every thumbnail row.
-    void AddRow(const std::uint8_t* indices);
+    // The picture's next row, top-down: `width` indices, of which those
+    // from `known` on are index 0 (and not read). Exactly `height` rows in
+    // all (rows and runs together) fill every thumbnail row.
+    void AddRow(const std::uint8_t* indices, std::uint32_t known);
     // The next `count` rows, every pixel `index`.
     void AddUniformRows(std::uint8_t index, std::uint32_t count);
 
 private:
-    void SpreadAcross(const std::uint8_t* indices);
+    void SpreadAcross(const std::uint8_t* indices, std::uint32_t known);
     void AddDown(std::uint32_t rows);
     void EmitRow();
 
