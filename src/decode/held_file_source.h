@@ -23,6 +23,7 @@ public:
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override {
         return bytes_.ReadAt(offset, into, count);
     }
+    bool ReadLast(std::uint8_t* into, std::size_t count) override { return bytes_.ReadLast(into, count); }
 
 private:
     const char* name_;

@@ -15,6 +15,17 @@ public:
     // once reading fails. A caller reading forward asks at the offset where
     // its last read ended, which a stream serves without seeking.
     virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) = 0;
+    // The last `count` bytes, all of them, or false when the source is
+    // shorter or does not deliver them: read at Size() - count, or, by a
+    // stream, from its end without asking its size (the plug-in's files
+    // are read as its hosts have always seen it: one seek from the end, one
+    // read).
+    // Defined here, so the class has no key function: code built with
+    // type information (the Qt plug-in) and without (the core) both link.
+    virtual bool ReadLast(std::uint8_t* into, std::size_t count) {
+        std::uint64_t size = 0;
+        return Size(size) && size >= count && ReadAt(size - count, into, count) == count;
+    }
 
 protected:
     ~ByteSource() = default;

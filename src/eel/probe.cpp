@@ -39,13 +39,11 @@ TailReading ClassifyTail(const std::uint8_t (&tail)[kEelTailSize]) {
 }
 
 TailReading ReadTailOf(ByteSource& source) {
+    std::uint8_t tail[kEelTailSize];
+    if (source.ReadLast(tail, sizeof tail)) return ClassifyTail(tail);
     TailReading partial;
     partial.kind = ProbeOther;
-    std::uint64_t size = 0;
-    if (!source.Size(size) || size < static_cast<std::uint64_t>(kEelTailSize)) return partial;
-    std::uint8_t tail[kEelTailSize];
-    if (source.ReadAt(size - kEelTailSize, tail, sizeof tail) != sizeof tail) return partial;
-    return ClassifyTail(tail);
+    return partial;
 }
 
 TailReading ReadEelTail(const char* name) {

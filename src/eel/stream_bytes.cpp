@@ -25,3 +25,11 @@ std::size_t StreamBytes::ReadAt(std::uint64_t offset, std::uint8_t* into, std::s
     position_ += got;
     return got;
 }
+
+bool StreamBytes::ReadLast(std::uint8_t* into, std::size_t count) {
+    positionKnown_ = false;
+    // A stream shorter than `count` cannot be positioned before its start.
+    return count <= static_cast<std::size_t>(LONG_MAX) &&
+           std::fseek(stream_, -static_cast<long>(count), SEEK_END) == 0 &&
+           std::fread(into, 1, count, stream_) == count;
+}

@@ -1,7 +1,8 @@
 // The bytes of a stream the caller has opened (the runtime's buffered
 // file streams): positioned only when a read does not start where the last
-// one ended, so reading forward costs one fread per call and no seek. The
-// stream stays the caller's, to close.
+// one ended, so reading forward costs one fread per call and no seek, and
+// the last bytes read by one seek from the end and one fread. The stream
+// stays the caller's, to close.
 #pragma once
 
 #include <cstdio>
@@ -15,6 +16,7 @@ public:
 
     bool Size(std::uint64_t& size) override;
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override;
+    bool ReadLast(std::uint8_t* into, std::size_t count) override;
 
 private:
     std::FILE* stream_;

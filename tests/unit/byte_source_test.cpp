@@ -3,12 +3,17 @@
 // mapping of indices to colours.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "decode/read_until_full.h"
 #include "eel/byte_source.h"
 #include "eel/colour.h"
+#include "eel/stream_bytes.h"
 
 namespace {
 
@@ -32,6 +37,46 @@ TEST(MemoryBytes, ReadsAtAnyOffsetAndNothingPastTheEnd) {
         ASSERT_EQ(got, c.expected.size()) << c.offset;
         EXPECT_EQ(std::vector<std::uint8_t>(into.begin(), into.begin() + static_cast<long>(got)), c.expected);
         for (std::size_t i = got; i < into.size(); ++i) EXPECT_EQ(into[i], 0xA5) << "written past what was read";
+    }
+}
+
+// The last bytes (the tail's read) and reads at any offset after them, from
+// memory and from a file stream alike: all of them or nothing, and a
+// stream positioned again wherever the last read left it.
+TEST(ByteSources, ReadTheLastBytesAllOrNothingAndAnyOffsetAfter) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{600}}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);
+        std::rewind(file);
+        MemoryBytes memory(bytes.data(), bytes.size());
+        StreamBytes stream(file);
+        for (ByteSource* source : {static_cast<ByteSource*>(&memory), static_cast<ByteSource*>(&stream)}) {
+            SCOPED_TRACE(std::to_string(size) + (source == &memory ? " bytes in memory" : " bytes in a file"));
+            std::uint8_t last[32];
+            std::memset(last, 0xA5, sizeof last);
+            ASSERT_EQ(source->ReadLast(last, sizeof last), size >= 32);
+            if (size >= 32) {
+                EXPECT_EQ(std::memcmp(last, bytes.data() + size - 32, 32), 0);
+            }
+            std::uint64_t told = 0;
+            ASSERT_TRUE(source->Size(told));
+            EXPECT_EQ(told, size);
+            // Forward from the start, in pieces, then once more at 1.
+            std::vector<std::uint8_t> got(size + 8, 0xA5);
+            std::size_t at = 0;
+            while (const std::size_t n = source->ReadAt(at, got.data() + at, 5)) at += n;
+            EXPECT_EQ(at, size);
+            EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.begin() + static_cast<long>(size)), bytes);
+            if (size > 1) {
+                std::uint8_t second = 0;
+                EXPECT_EQ(source->ReadAt(1, &second, 1), 1u);
+                EXPECT_EQ(second, bytes[1]);
+            }
+        }
+        std::fclose(file);
     }
 }
 

@@ -1,6 +1,7 @@
+#include "byte_source.h"
+
 #include <cstring>
 
-#include "byte_source.h"
 
 bool MemoryBytes::Size(std::uint64_t& size) {
     size = size_;
