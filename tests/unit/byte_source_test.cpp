@@ -49,7 +49,9 @@ TEST(ByteSources, ReadTheLastBytesAllOrNothingAndAnyOffsetAfter) {
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
         std::FILE* file = std::tmpfile();
         ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);
+        if (size > 0) {  // no buffer for none
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);
+        }
         std::rewind(file);
         MemoryBytes memory(bytes.data(), bytes.size());
         StreamBytes stream(file);
