@@ -575,9 +575,10 @@ CASES = [
          -signal.SIGPIPE, [MIXED_SUMMARY], MIXED_OUT, runner=run_closed_pipe, windows=False),
     # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
     # (0xC000013A) reaches a POSIX parent as its low byte.
+    # The first picture was converted before the signal: its line is on stdout, a pipe.
     Case("SIGINT in the middle of a batch: the output being written removed, the counts said", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
-         check=outputs_complete, partial=True,
+         check=outputs_complete, partial=True, windows_stdout=["big/P00.ECG -> out/P00.png"],
          windows=0xC000013A & 0xFF),
     Case("SIGINT on a terminal: the progress line erased, then how many were converted", many_large,
          ["-o", "out", "big"], -signal.SIGINT, runner=interrupted_by(signal.SIGINT, terminal=True),
