@@ -172,7 +172,7 @@ NAME_CASES = [
     (932, ("ü beside u: through its short name its palette is out of reach, so it is refused by its name",
            {"ü.ECG": picture(1), "ü.EPL": eel_palette(1), "u.ECG": picture(2)}, [PLUGIN, "ü.ECG", "u.ECG"], 1,
            ["u.ECG: decoded 5 x 3 -> u.bmp"],
-           ["ü.ECG: not decoded: the plug-in takes the short name ", "it would not find the palette ü.EPL as it is"],
+           ["ü.ECG: not decoded: the plug-in takes the short name ", ", through which it would not find the palette ü.EPL"],
            {"ü.ECG": None, "ü.EPL": None, "u.ECG": None, "u.bmp": Bmp(2)})),
     (932, ("ü beside u, no palette: ü decoded through its short name, u as itself",
            {"ü.ECG": picture(1), "u.ECG": picture(2)}, ["-o", "out", PLUGIN, "ü.ECG", "u.ECG"], 0,

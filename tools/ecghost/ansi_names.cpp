@@ -133,16 +133,18 @@ AnsiSpelling SpellInAnsi(const std::wstring& name, std::string& ansi, std::wstri
     return AnsiSpelling::Short;
 }
 
-bool SamePalettes(const std::wstring& name, const std::string& ansi, std::wstring& unreached) {
+bool SamePalettes(const std::wstring& name, const std::string& ansi, std::wstring& why) {
     const NameRules utf8Rules{NoLeadByte, true, BuildNameRules().separatorWritten, kPathBufferSize};
     const std::vector<std::string> wanted = PaletteNames(ToUtf8(name), utf8Rules);
     const std::vector<std::string> given = PaletteNames(ansi, BuildNameRules());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const std::wstring palette = FromUtf8(wanted[i]);
-        if (!(WideIdentity(palette) == AnsiIdentity(given[i]))) {
-            unreached = palette;
-            return false;
-        }
+        const Identity wantedFile = WideIdentity(palette);
+        if (wantedFile == AnsiIdentity(given[i])) continue;
+        why = wantedFile.found ? L"it would not find the palette " + palette
+                               : L"it would take " + Widen(CP_ACP, given[i]) + L" for a palette, which " +
+                                     palette + L" is not";
+        return false;
     }
     return true;
 }

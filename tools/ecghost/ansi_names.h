@@ -31,6 +31,6 @@ AnsiSpelling SpellInAnsi(const std::wstring& name, std::string& ansi, std::wstri
 // After a Short spelling of a picture: whether the plug-in, given `ansi`,
 // finds the palettes `name` has, its companion (the extension replaced by
 // EPL) and default.epl beside it, each missing under both names or the
-// same file under both. False names in `unreached` the palette it would
-// miss or take in its place.
-bool SamePalettes(const std::wstring& name, const std::string& ansi, std::wstring& unreached);
+// same file under both. When not, `why` says which palette it would miss
+// ("it would not find the palette ü.EPL") or take in the place of none.
+bool SamePalettes(const std::wstring& name, const std::string& ansi, std::wstring& why);

@@ -70,12 +70,12 @@ NamedFile PictureNamed(const std::string& utf8) {
     switch (SpellInAnsi(file.wide, ansi, reason)) {
         case AnsiSpelling::Exact: file.ansi = ansi; break;
         case AnsiSpelling::Short: {
-            std::wstring palette;
-            if (SamePalettes(file.wide, ansi, palette)) {
+            std::wstring why;
+            if (SamePalettes(file.wide, ansi, why)) {
                 file.ansi = ansi;
             } else {
                 file.problem = L"not decoded: the plug-in takes the short name " + ShownAnsi(ansi) +
-                               L", through which it would not find the palette " + Shown(palette) + L" as it is";
+                               L", through which " + Shown(why);
             }
             break;
         }
