@@ -9,8 +9,8 @@
 // there after seeing the process end (Wine closes the handles after the
 // parent has seen it). So the handler stops the program's thread and
 // closes the file's handle itself, and the file is gone before the process
-// ends. The note to write is changed
-// under the same lock, so the handler writes one whole. The process then ends at once
+// ends. The note to write is changed under the same lock, so the handler
+// writes one whole. The process then ends at once
 // with STATUS_CONTROL_C_EXIT, as the system's own handling would end it,
 // but without running the runtime's cleanup: that would wait for the lock
 // of a stream the program's thread may be writing. A program started
@@ -71,6 +71,9 @@ BOOL WINAPI OnControl(DWORD event) {
         // lock, which a stopped thread could hold. Closing its last handle
         // then removes the file at once.
         DeleteFileA(g_name);
+        // Between a commit's close and its disarming the handle is closed
+        // already; closing it again fails or closes one the stopped thread
+        // opened since, and the process ends next either way.
         const HANDLE open = g_open;
         if (open != nullptr && StopProgram()) CloseHandle(open);
     }
