@@ -41,9 +41,6 @@ if (($# != 1)); then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-mkdir -p "$1"
-dist=$(cd "$1" && pwd)
-
 if [[ -z $version ]]; then
   version=$(sed -n 's/^project(ecgload VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fi
@@ -60,6 +57,10 @@ for tool in wixl msibuild python3; do
   command -v "$tool" >/dev/null || die "$tool is missing (Debian packages wixl, msitools, python3; see scripts/setup)"
 done
 
+mkdir -p "$1" || die "cannot make the folder $1"
+dist=$(cd "$1" && pwd)
+# The files' times in the cabinet and the zip: the last commit's.
+stamp=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecgload-windows.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -70,6 +71,7 @@ cp "$bin32/ecgconv.exe" "$bin32/ecghost.exe" "$stage/bin/"
 cp "$bin32/ecgload.dll" "$stage/plugin/"
 cp "$bin32/ecgthumb32.dll" "$bin64/ecgthumb64.dll" "$stage/thumbnails/"
 cp "$root/README.md" "$root/LICENSE" "$stage/"
+touch -d "@$stamp" "$stage"/*/* "$stage"/*.md "$stage/LICENSE"
 
 # Name-based ids: the product code from the version alone (every version a
 # new product, the same one each time it is built), the package code from
@@ -106,7 +108,6 @@ mkdir -p "$portable"
 cp "$bin32"/{ecgconv.exe,ecghost.exe,ecgload.dll,ecgthumb32.dll} "$bin64/ecgthumb64.dll" \
   "$root/README.md" "$root/LICENSE" "$portable/"
 sed 's/$/\r/' "$here/THUMBNAILS.txt" >"$portable/THUMBNAILS.txt"
-stamp=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
 python3 "$here/portable_zip.py" "$work/$name.zip" "$work/zip" "$name" "$stamp" || die "the zip could not be written"
 mv -f "$work/$name.zip" "$dist/$name.zip"
 echo "packaging/windows/build.sh: wrote $dist/ecgload-$version-win64.msi and $dist/$name.zip"

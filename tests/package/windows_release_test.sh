@@ -175,10 +175,7 @@ new_code=$(product_code "$msi")
 # client finding the handler.
 nothing_left() {
   [[ ! -e $install_unix ]] || fail "$install_dir is still there: $(cd "$install_unix" && find . | tr '\n' ' ')"
-  for view in 64 32; do
-    no_handler_keys "$view" HKLM
-    expect_gone "$view" 'HKLM\Software\Classes\.ecg'
-  done
+  for view in 64 32; do no_handler_keys "$view" HKLM; done
   [[ $(path_elements) == "$path_before" ]] || fail "the machine's PATH is '$(value_of 64 "$path_key" PATH)' after removal"
   [[ -z $(products) ]] || fail "products still installed: $(products)"
   for client in "$bin64/explorer_tests.exe" "$bin32/explorer_tests.exe"; do
@@ -236,6 +233,7 @@ done
 echo "== msiexec /x: nothing left"
 msiexec /x "$msi" || fail "msiexec /x failed (exit $?)"
 nothing_left
+for view in 64 32; do expect_gone "$view" 'HKLM\Software\Classes\.ecg'; done
 found=$(wine cmd /c ecgconv --version 2>&1 | tr -d '\r')
 [[ $found != *"ecgconv $version"* ]] || fail "ecgconv is still found on PATH after msiexec /x"
 
@@ -247,6 +245,9 @@ echo "== an upgrade: an older version installed, then this one over it"
 old_msi=$work/old/ecgload-0.0.1-win64.msi
 old_code=$(product_code "$old_msi")
 [[ -n $old_code && $old_code != "$new_code" ]] || fail "the older installer's product code is '$old_code', this one's '$new_code'"
+# Beside a .ecg key of the machine's own, which must outlive the removal.
+wine reg add 'HKLM\Software\Classes\.ecg' /v 'Content Type' /d image/x-ecg /f /reg:64 >/dev/null ||
+  fail "cannot make the machine's own .ecg key"
 msiexec /i "$old_msi" || stop "msiexec /i of the older installer failed (exit $?)"
 [[ $(products) == "$old_code" ]] || fail "after the older install the products are '$(products)', expected $old_code"
 # A file changed since it was installed survives an install over it, but
@@ -264,9 +265,10 @@ msiexec /i "$old_msi" && fail "the older installer went in over this one"
 [[ $(products) == "$new_code" ]] || fail "after the refused downgrade the products are '$(products)'"
 [[ -f $install_unix/bin/ecgconv.exe ]] || fail "the refused downgrade removed ecgconv.exe"
 
-echo "== msiexec /x after the upgrade: nothing left"
+echo "== msiexec /x after the upgrade: nothing left but the machine's own .ecg key"
 msiexec /x "$msi" || fail "msiexec /x failed (exit $?)"
 nothing_left
+expect_value 64 'HKLM\Software\Classes\.ecg' 'Content Type' image/x-ecg
 
 if ((failures)); then
   echo "windows release: $failures check(s) failed" >&2
