@@ -90,7 +90,9 @@ msi=$work/ecgload.msi
   die "wixl failed on $here/ecgload.wxs"
 # wixl has no Environment element: the PATH entry is added as a table.
 # "=-*": set on install, removed on uninstall, the machine's variable;
-# "[~];" before the value appends it to what PATH holds.
+# "[~];" before the value appends it to what PATH holds. (The backquotes
+# are SQL's, for msibuild.)
+# shellcheck disable=SC2016
 msibuild "$msi" \
   -q 'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)' \
   -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]bin', 'Converter')" \
