@@ -91,6 +91,18 @@ handler_keys() {  # VIEW ROOT DLL: the keys regsvr32 writes under ROOT\Software\
   expect_value "$1" "$classes\\CLSID\\$clsid\\InprocServer32" ThreadingModel Apartment
   expect_value "$1" "$classes\\.ecg\\ShellEx\\$thumbnail_key" "" "$clsid"
 }
+# Every key and value of the handler under ROOT\Software\Classes in VIEW,
+# one "key: value" a line, sorted, with ROOT and the DLL's path written as
+# such: registrations with the same keys read the same.
+handler_tree() {  # VIEW ROOT DLL
+  local key tree
+  tree=$(for key in "CLSID\\$clsid" .ecg; do wine reg query "$2\\Software\\Classes\\$key" /s "/reg:$1" 2>/dev/null; done |
+    tr -d '\r')
+  tree=${tree,,}
+  tree=${tree//"${3,,}"/dll}
+  awk '/^hkey_/ {sub(/^[^\\]*\\software\\classes/, "root"); key = $0; next} NF {sub(/^ +/, ""); print key ": " $0}' \
+    <<<"$tree" | LC_ALL=C sort
+}
 no_handler_keys() {  # VIEW ROOT
   expect_gone "$1" "$2\\Software\\Classes\\CLSID\\$clsid"
   expect_gone "$1" "$2\\Software\\Classes\\.ecg\\ShellEx"
@@ -135,14 +147,21 @@ bash "$root/tests/dll/check_pe_tables.sh" i686-w64-mingw32-objdump "$portable/ec
 # for both views, where Windows keeps a 32-bit CLSID of its own, so the
 # 64-bit line is checked before the 32-bit one writes over it.)
 echo "== the zip: THUMBNAILS.txt's regsvr32 lines for one user, and back"
+declare -A user_tree
 mapfile -t lines < <(tr -d '\r' <"$text" | sed -n 's/^  \(.*regsvr32.*\)$/\1/p')
 ((${#lines[@]} == 4)) || stop "THUMBNAILS.txt has ${#lines[@]} regsvr32 lines, expected 4"
 for line in "${lines[@]}"; do
   (cd "$portable" && wine cmd /c "$line" >/dev/null 2>&1) || fail "'$line' failed (exit $?)"
   case $line in
     *"/u "*) ;;
-    *ecgthumb64.dll) handler_keys 64 HKCU "$(windows_path "$portable")\\ecgthumb64.dll" ;;
-    *ecgthumb32.dll) handler_keys 32 HKCU "$(windows_path "$portable")\\ecgthumb32.dll" ;;
+    *ecgthumb64.dll)
+      handler_keys 64 HKCU "$(windows_path "$portable")\\ecgthumb64.dll"
+      user_tree[64]=$(handler_tree 64 HKCU "$(windows_path "$portable")\\ecgthumb64.dll")
+      ;;
+    *ecgthumb32.dll)
+      handler_keys 32 HKCU "$(windows_path "$portable")\\ecgthumb32.dll"
+      user_tree[32]=$(handler_tree 32 HKCU "$(windows_path "$portable")\\ecgthumb32.dll")
+      ;;
   esac
 done
 for view in 64 32; do no_handler_keys "$view" HKCU; done
@@ -225,6 +244,12 @@ found=$(wine cmd /c ecgconv --version 2>&1 | tr -d '\r')
 echo "== the handler in both registry views, and a coloured thumbnail for a 64-bit and a 32-bit client"
 handler_keys 64 HKLM "$install_dir\\thumbnails\\ecgthumb64.dll"
 handler_keys 32 HKLM "$install_dir\\thumbnails\\ecgthumb32.dll"
+# The same keys as the DLL's own registration (regsvr32, run above from the zip).
+for view in 64 32; do
+  tree=$(handler_tree "$view" HKLM "$install_dir\\thumbnails\\ecgthumb$view.dll")
+  [[ -n $tree && $tree == "${user_tree[$view]-}" ]] ||
+    fail "the installer's keys in view $view differ from regsvr32's:"$'\n'"$tree"$'\n'"regsvr32's:"$'\n'"${user_tree[$view]-}"
+done
 for client in "$bin64/explorer_tests.exe" "$bin32/explorer_tests.exe"; do
   wine "$client" --gtest_filter='ThroughShell.TheRegisteredClass*' >"$work/client.log" 2>&1 ||
     { cat "$work/client.log" >&2; fail "${client#"$root/"} found no working handler through the registry"; }
