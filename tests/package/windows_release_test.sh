@@ -8,10 +8,11 @@
 #   the installer, with msiexec /qn in a fresh 64-bit Wine prefix: the
 #     files in place; ecgconv.exe converting a test card from its folder
 #     and found on PATH by a new cmd; ecghost.exe decoding through the
-#     installed plug-in; the handler's keys in both registry views and a
-#     coloured thumbnail for a 64-bit and a 32-bit client (the Explorer
-#     tests' programs, through the registry); msiexec /x leaving no file,
-#     key, PATH entry or product behind; then an older version (built
+#     installed plug-in; the handler's keys in both registry views (the
+#     same as its own regsvr32 registration writes) and a coloured
+#     thumbnail for a 64-bit and a 32-bit client (the Explorer tests'
+#     programs, through the registry); msiexec /x leaving no file, key,
+#     PATH entry or product behind; then an older version (built
 #     here) installed and replaced by this one, the older one refused over
 #     it, and msiexec /x leaving nothing again.
 # Needs build/native (ecgsample, ecgconv), build/mingw and build/mingw64
