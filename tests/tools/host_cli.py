@@ -191,6 +191,10 @@ NAME_CASES = [
             {"Ω/CAT.ECG": picture(6), "Ω/CAT.EPL": eel_palette(3)}, [PLUGIN, "Ω/CAT.ECG"], 0,
             ["Ω\\CAT.ECG: decoded 5 x 3 -> "], [],
             {"Ω/CAT.ECG": None, "Ω/CAT.EPL": None, "Ω/CAT.bmp": Bmp(6, palette=eel_palette(3))})),
+    (1252, ("an -o folder 1252 cannot spell, not made yet: refused, no lookalike made",
+            {"CAT.ECG": picture(1)}, ["-o", "Ωout", PLUGIN, "CAT.ECG"], 2, [],
+            ["Ωout: cannot use as the output folder: the ANSI code page (1252) cannot spell the name, and it has no "
+             "short name: "], {"CAT.ECG": None})),
     (1252, ("a name with no short name: refused by its name, the other files decoded",
             {"CAT.ECG": picture(1)}, [PLUGIN, "Ωnone.ECG", "CAT.ECG"], 1, ["CAT.ECG: decoded 5 x 3 -> CAT.bmp"],
             ["Ωnone.ECG: not decoded: the ANSI code page (1252) cannot spell the name, and it has no short name: "],

@@ -221,7 +221,7 @@ int Run(const Request& request) {
         std::wstring reason;
         const std::wstring folder = FromUtf8(request.folder);
         // A folder not made yet has no short name: it must be spelt exactly.
-        if (!ExactAnsi(folder, call.folder) && SpellInAnsi(folder, call.folder, reason) == AnsiSpelling::None) {
+        if (SpellInAnsi(folder, call.folder, reason) == AnsiSpelling::None) {
             PrintError(Shown(folder) + L": cannot use as the output folder: " + reason);
             UnloadPluginLibrary(plugin);
             return kBadCall;
