@@ -21,7 +21,7 @@ from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, 
                               outputs_complete, progress_interrupted, progress_line, summary, unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
                            run_unprivileged)
-from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
+from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, tail, write_files
 from report import report
 
 BUILD = Build(sys.argv[1:])
@@ -99,6 +99,35 @@ def passed_over_kinds(root):
     os.chmod(root / "d/LOCKED.ECG", 0)
     os.symlink("GONE.ECG", root / "d/LOST.ECG")
     put(root, "d/notes.txt", b"not named .ECG: no count\n")
+    put(root, "d/LOCKED.EPL", eel_palette(33))  # a palette's name: not counted
+    os.chmod(root / "d/LOCKED.EPL", 0)
+
+
+def unreadable_palettes(root):
+    """Pictures whose own palettes are there but cannot be read (one in
+    another letter case), beside a default.epl; and one with neither."""
+    put(root, "m/Mixed.ECG", picture(3, 3, seed=40))
+    put(root, "m/Mixed.EPL", eel_palette(40))
+    put(root, "m/CASE.ECG", picture(2, 3, seed=41))
+    put(root, "m/case.epl", eel_palette(41))
+    put(root, "m/Default.EPL", eel_palette(42))
+    put(root, "n/ALONE.ECG", picture(2, 2, seed=43))
+    put(root, "n/default.epl", eel_palette(43))
+    for name in ["m/Mixed.EPL", "m/case.epl", "n/default.epl"]:
+        os.chmod(root / name, 0)
+
+
+def short_palettes(root):
+    """Companions that give fewer than 256 colours: empty, 100 bytes (50
+    colours), and an EEL palette of 16 entries, one shared by two pictures."""
+    put(root, "b/BADPAL.ECG", picture(4, 4, seed=44))
+    put(root, "b/BADPAL.EPL", b"")
+    put(root, "b/Default.EPL", eel_palette(44))            # not used for an empty companion
+    put(root, "b/SHORT.ECG", picture(4, 4, seed=45))
+    put(root, "b/SHORT.EPL", raw_palette(45)[:100])
+    put(root, "c/A.ECG", picture(3, 2, seed=46))
+    put(root, "c/B.ECG", picture(2, 3, seed=47))
+    put(root, "c/default.epl", raw_palette(46)[:32] + tail(16, 1, b".EPL"))
 
 
 def not_pictures(root):
@@ -377,17 +406,44 @@ CASES = [
          ["-o", "out", "fav/DISK1/CAT.ECG", "fav/BEST/CAT.ECG"], 1,
          ["ecgconv: out/CAT.png: already written from fav/DISK1/CAT.ECG in this call; not overwritten with "
           "fav/BEST/CAT.ECG", summary(1, failed=1)], {"out/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL")}),
-    Case("passed over in a folder: each kind counted", passed_over_kinds, ["-o", "out", "d"], 0,
-         [summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
-                             "1 passed over: a dangling link"])],
+    Case("passed over in a folder: each kind counted; an unreadable file named, a failure", passed_over_kinds,
+         ["-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied",
+          summary(1, failed=1, passed=["1 passed over: not an ECG picture", "1 passed over: a dangling link"])],
          {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
-    Case("... and with -v each named, with why", passed_over_kinds, ["-v", "-o", "out", "d"], 0,
-         ["ecgconv: d/LOCKED.ECG: passed over: cannot open: Permission denied",
+    Case("... and with -v each named, with why, the palette uncounted", passed_over_kinds, ["-v", "-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied",
+          "ecgconv: d/LOCKED.EPL: passed over: cannot open: Permission denied (named as a palette)",
           "ecgconv: d/LOST.ECG: passed over: a dangling link (No such file or directory)",
           "ecgconv: d/NOTE.ECG: passed over: not an ECG picture",
-          summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
-                             "1 passed over: a dangling link"])],
+          summary(1, failed=1, passed=["1 passed over: not an ECG picture", "1 passed over: a dangling link"])],
          {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("... and with -q the unreadable file is still named", passed_over_kinds, ["-q", "-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied"],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("a picture's own palette unreadable, in any case: named, and what coloured it instead",
+         unreadable_palettes, ["-o", "out", "m", "n"], 0,
+         ["ecgconv: m/case.epl: cannot read palette: Permission denied; m/CASE.ECG is coloured from m/Default.EPL "
+          "instead",
+          "ecgconv: m/Mixed.EPL: cannot read palette: Permission denied; m/Mixed.ECG is coloured from m/Default.EPL "
+          "instead",
+          "ecgconv: n/default.epl: cannot read palette: Permission denied; n/ALONE.ECG has no other",
+          "ecgconv: n/ALONE.ECG: no palette found: colours are black", summary(3, without=1)],
+         {"out/CASE.png": Out("m/CASE.ECG", "m/Default.EPL"), "out/Mixed.png": Out("m/Mixed.ECG", "m/Default.EPL"),
+          "out/ALONE.png": Out("n/ALONE.ECG", NO_PALETTE)}, runner=run_unprivileged, windows=False),
+    Case("... and --info says so too", unreadable_palettes, ["--info", "m/Mixed.ECG"], 0,
+         ["ecgconv: m/Mixed.EPL: cannot read palette: Permission denied; m/Mixed.ECG is coloured from m/Default.EPL"],
+         stdout=["m/Mixed.ECG: 3 x 3, palette m/Default.EPL"], runner=run_unprivileged, windows=False),
+    Case("palettes of fewer than 256 colours: each named once with how many, the rest black", short_palettes,
+         ["-o", "out", "b", "c"], 0,
+         ["ecgconv: b/BADPAL.EPL: holds 0 of 256 colours; all are black (default.epl is not used in its place)",
+          "ecgconv: b/SHORT.EPL: holds 50 of 256 colours; the rest are black",
+          "ecgconv: c/default.epl: holds 16 of 256 colours; the rest are black", summary(4)],
+         {"out/BADPAL.png": Out("b/BADPAL.ECG", NO_PALETTE), "out/SHORT.png": Out("b/SHORT.ECG", "b/SHORT.EPL"),
+          "out/A.png": Out("c/A.ECG", "c/default.epl"), "out/B.png": Out("c/B.ECG", "c/default.epl")}),
+    Case("... and a --palette file that gives fewer", short_palettes, ["-p", "b/SHORT.EPL", "-O", "x.png", "c/A.ECG"],
+         0, ["ecgconv: b/SHORT.EPL: holds 50 of 256 colours; the rest are black"],
+         {"x.png": Out("c/A.ECG", "b/SHORT.EPL")}),
     Case("files named .ECG that are no pictures: counted, named with --verbose", not_pictures,
          ["--verbose", "-o", "out", "d"], 0,
          ["ecgconv: d/EMPTY.ECG: passed over: not an ECG picture", "ecgconv: d/NOTE.ecg: passed over: not an ECG",

@@ -19,10 +19,10 @@ std::string Fitted(const std::string& name, std::size_t room) {
 // "1 passed over: a dangling link", "3 passed over: not ECG pictures".
 std::string PassedOverWords(PassedOver kind, std::size_t count) {
     static const char* const kOne[kPassedOverKinds] = {
-        "not an ECG picture", "unreadable", "a dangling link", "not a regular file",
+        "not an ECG picture", "a dangling link", "not a regular file",
         "a link to a folder (-L follows links)", "a folder met before"};
     static const char* const kMany[kPassedOverKinds] = {
-        "not ECG pictures", "unreadable", "dangling links", "not regular files",
+        "not ECG pictures", "dangling links", "not regular files",
         "links to folders (-L follows links)", "folders met before"};
     const std::size_t index = static_cast<std::size_t>(kind);
     return std::to_string(count) + " passed over: " + (count == 1 ? kOne : kMany)[index];

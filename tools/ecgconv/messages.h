@@ -20,13 +20,12 @@
 // counted in the summary.
 enum class PassedOver {
     NotPicture,    // named .ECG, but its tail is not a picture's
-    Unreadable,    // cannot be opened to read its tail
     DanglingLink,  // a link that leads to nothing (or round in a loop)
     NotRegular,    // a FIFO, a device, a socket: never opened
     FolderLink,    // a link to a folder, followed only with -L
     FolderAgain,   // a folder visited before in this call
 };
-constexpr std::size_t kPassedOverKinds = 6;
+constexpr std::size_t kPassedOverKinds = 5;
 
 struct Tally {
     std::size_t converted = 0;
