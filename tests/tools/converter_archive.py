@@ -18,7 +18,8 @@ import signal
 import sys
 
 from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, modified_at, nothing_at,
-                              outputs_complete, progress_interrupted, progress_line, summary, unchanged)
+                              outputs_complete, progress_interrupted, progress_line, results_said, summary,
+                              unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
                            run_unprivileged)
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, tail, write_files
@@ -627,14 +628,23 @@ CASES = [
     Case("stdout on a full disk: the outputs written, exit 4", mixed_folder, ["-o", "out", "pics"], 4,
          [MIXED_SUMMARY, "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
          runner=run_stdout_full),
-    Case("stdout a closed pipe: ended by SIGPIPE, no temporary left", mixed_folder, ["-o", "out", "pics"],
-         -signal.SIGPIPE, [MIXED_SUMMARY], MIXED_OUT, runner=run_closed_pipe, windows=False),
+    # Each result line goes out when said, so the first meets the closed pipe.
+    Case("stdout a closed pipe: ended by SIGPIPE at the first result, its output complete, no temporary left",
+         mixed_folder, ["-o", "out", "pics"], -signal.SIGPIPE, ["ecgconv: interrupted: 0 converted, 2 not yet"],
+         {"out/CAT.png": MIXED_OUT["out/CAT.png"]}, runner=run_closed_pipe, windows=False),
     # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
     # (0xC000013A) reaches a POSIX parent as its low byte.
     Case("SIGINT in the middle of a batch: the output being written removed, the counts said", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
          check=outputs_complete, partial=True,
          windows=0xC000013A & 0xFF),
+    Case("SIGINT with stdout a pipe: every result said before it is there", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
+         check=outputs_complete, stdout_check=results_said, partial=True, windows=False),
+    Case("... and with stdout a file (> log)", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "],
+         runner=interrupted_by(signal.SIGINT, stdout_file=True), check=outputs_complete, stdout_check=results_said,
+         partial=True, windows=False),
     Case("SIGINT on a terminal: the progress line erased, then how many were converted", many_large,
          ["-o", "out", "big"], -signal.SIGINT, runner=interrupted_by(signal.SIGINT, terminal=True),
          terminal=progress_interrupted, partial=True, windows=False),
