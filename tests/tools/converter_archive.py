@@ -17,11 +17,11 @@ import os
 import signal
 import sys
 
-from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, modified_at, nothing_at,
+from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, Whole, check, mode_is, modified_at, nothing_at,
                               outputs_complete, progress_interrupted, progress_line, results_said, summary,
                               unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
-                           run_unprivileged)
+                           run_stdout_on_terminal, run_unprivileged)
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, tail, write_files
 from report import report
 
@@ -321,6 +321,19 @@ def dated_pictures(root):
 def largest_picture(root):
     put(root, "h/HUGE.ECG", picture(65535, 65535, rows=0))  # the tail alone: no data at all
     put(root, "h/HUGE.EPL", eel_palette(28))
+    put(root, "h/A0.ECG", picture(0, 16))
+    put(root, "h/LIMIT.ECG", picture(32768, 32768, rows=0))  # 2 ** 30 pixels: the most converted
+
+
+# Names a Linux file system holds with control characters in them.
+CONTROL_NAMES = {"a\nb": "a\\nb", "tab\there": "tab\\there", "\x1b[31mred": "\\033[31mred", "back\\sl\x7f": "back\\\\sl\\177"}
+
+
+def control_names(root):
+    for i, name in enumerate(CONTROL_NAMES):
+        put(root, f"cc/{name}.ECG", picture(2, 2, seed=50 + i))
+    put(root, "cc/plain\\name.ECG", picture(2, 2, seed=49))  # a backslash alone: as it is
+    put(root, "cc/default.epl", eel_palette(49))
 
 
 def palettes_as_outputs(root):
@@ -592,8 +605,21 @@ CASES = [
          ["--keep-time", "-o", "out", "pics"], 0, [MIXED_SUMMARY], MIXED_OUT,
          check=lambda root, lines: (modified_at("out/CAT.png", CAT_TIME)(root, lines) +
                                      modified_at("out/DOG.png", DOG_TIME)(root, lines))),
-    Case("--info at the largest size: size and palette, no limit", largest_picture, ["--info", "h/HUGE.ECG"], 0, [],
-         stdout=["h/HUGE.ECG: 65535 x 65535, palette h/HUGE.EPL, data 4294836225 bytes short"]),
+    Case("--info at any size: size and palette, and when a conversion would refuse it", largest_picture,
+         ["--info", "h/HUGE.ECG", "h/A0.ECG", "h/LIMIT.ECG"], 0, [],
+         stdout=["h/HUGE.ECG: 65535 x 65535, palette h/HUGE.EPL, data 4294836225 bytes short; too large to convert "
+                 "(more than 1073741824 pixels)\n",
+                 "h/A0.ECG: 0 x 16, no palette found: colours are black; no pixels: cannot be converted\n",
+                 "h/LIMIT.ECG: 32768 x 32768, no palette found: colours are black, data 1073741824 bytes short\n"]),
+    Case("names holding control characters: escaped as ls -b shows them, one line each", control_names,
+         ["-o", "out", "cc"], 0, [summary(5)],
+         {f"out/{n}.png": Out(f"cc/{n}.ECG", "cc/default.epl") for n in list(CONTROL_NAMES) + ["plain\\name"]},
+         stdout=[f"cc/{shown}.ECG -> out/{shown}.png\n" for shown in CONTROL_NAMES.values()] +
+         ["cc/plain\\name.ECG -> out/plain\\name.png\n"], windows=False),
+    Case("... in every message about them", control_names, ["-o", "out", "cc/gone\nname.ECG", "cc/a\nb.ECG"], 1,
+         ["ecgconv: cc/gone\\nname.ECG: cannot open: No such file or directory", summary(1, failed=1)],
+         {"out/a\nb.png": Out("cc/a\nb.ECG", "cc/default.epl")}, stdout=["cc/a\\nb.ECG -> out/a\\nb.png\n"],
+         windows=False),
     Case("a folder the output tree cannot have is said once, its pictures counted", blocked_subfolder,
          ["-r", "-o", "out", "tree"], 1,
          ["ecgconv: out/sub: cannot use as output folder: Not a directory", summary(1, failed=3)],
@@ -614,7 +640,9 @@ CASES = [
          ["-qrfPNG", "--output-dir=out", "--", "-tree"], 0, [], tree_outputs("out/", "-tree")),
     Case("outputs get the mode the umask leaves: 0644 under 022", mixed_folder, ["-o", "out", "pics"], 0,
          [MIXED_SUMMARY], MIXED_OUT, check=mode_is("out/CAT.png", 0o644), windows=False),
-    Case("-q: errors only, no warning of any kind", warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3, [],
+    Case("-q: errors only, no warning of any kind; the outputs left as they were counted once",
+         warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3,
+         [Whole("ecgconv: 1 output existed and was left as it was (--force replaces, -n passes over without a word)")],
          {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE), "out/HALF.png": Out("dark/HALF.ECG", NO_PALETTE)},
          check=unchanged("out/SKIP.png", b"the owner's own file\n")),
     Case("--info with -o writes nothing, not even the folder", mixed_folder, ["--info", "-o", "out", "pics"], 0, [],
@@ -629,6 +657,12 @@ CASES = [
          [MIXED_SUMMARY, "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
          runner=run_stdout_full),
     # Each result line goes out when said, so the first meets the closed pipe.
+    Case("-O - on a full disk: said once", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 1,
+         [Whole("ecgconv: standard output: cannot write: No space left on device")], runner=run_stdout_full),
+    Case("-O - to a terminal: refused, as gzip does, nothing shown", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 2,
+         [Whole("ecgconv: standard output is a terminal; the picture is not written to it (redirect it, or -O FILE)")],
+         runner=run_stdout_on_terminal, windows=False,
+         stdout_check=lambda root, lines, shown: [f"the terminal showed {shown[:40]!r}"] if shown else []),
     Case("stdout a closed pipe: ended by SIGPIPE at the first result, its output complete, no temporary left",
          mixed_folder, ["-o", "out", "pics"], -signal.SIGPIPE, ["ecgconv: interrupted: 0 converted, 2 not yet"],
          {"out/CAT.png": MIXED_OUT["out/CAT.png"]}, runner=run_closed_pipe, windows=False),

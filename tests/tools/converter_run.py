@@ -191,3 +191,17 @@ def run_on_terminal(command, root):
     os.close(master)
     stdout, _ = communicate(process)
     return process.returncode, stdout, b"".join(seen)
+
+
+def run_stdout_on_terminal(command, root):
+    """stdout on a pseudo-terminal, as when a user forgets to redirect it;
+    what the terminal showed comes back as stdout."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(command, cwd=root, stdout=slave, stderr=subprocess.PIPE,
+                               preexec_fn=as_a_user_starts_it)
+    os.close(slave)
+    seen = []
+    read_terminal(master, seen)
+    os.close(master)
+    _, stderr = communicate(process)
+    return process.returncode, b"".join(seen), stderr

@@ -36,6 +36,11 @@ void PrintInfo(const Input& input, const DecodedPicture& decoded, const Conversi
     std::string line = input.path + ": " + Dimensions(picture.width, picture.height) + ", " + PaletteText(decoded, run);
     const Shortfall shortfall = ShortfallOfSize(picture, input.size);
     if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
+    // Described whatever its size; said when a conversion would refuse it.
+    if (picture.width == 0 || picture.height == 0) line += "; no pixels: cannot be converted";
+    else if (PixelCount(picture) > kMaxPicturePixels) {
+        line += "; too large to convert (more than " + std::to_string(kMaxPicturePixels) + " pixels)";
+    }
     run.messages.Info(line);
 }
 
@@ -127,11 +132,13 @@ bool WriteToStandardOutput(const IndexedImage& image, ConversionRun& run) {
     std::string error;
     errno = 0;
     bool written = Encode(image, stream, run, error);
-    if (written && std::fflush(stream) != 0) {
-        written = false;
-        error = SystemReason(errno);
+    if (written && std::fflush(stream) != 0) written = false;
+    // The system's reason (a full disk) rather than the encoder's "write error".
+    if (!written && errno != 0) error = SystemReason(errno);
+    if (!written) {
+        run.messages.Error("standard output", "cannot write: " + error);
+        run.messages.StandardOutputFailureSaid();
     }
-    if (!written) run.messages.Error("standard output", "cannot write: " + error);
     return written;
 }
 
