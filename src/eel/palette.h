@@ -43,7 +43,8 @@ struct PaletteFound {
     char name[kPathBufferSize];     // the file used; "" for None
 };
 
-// Reads the palette at `path` into `table`.
+// Reads the palette at `path` into `table`; the second form also says why
+// it was unusable or how many colours it gave.
 PaletteLoad LoadPalette(const char* path, ColourTable& table);
 PaletteLoad LoadPalette(const char* path, ColourTable& table, PaletteFacts& facts);
 

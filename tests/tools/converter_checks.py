@@ -169,7 +169,9 @@ def results_said(root, lines, stdout):
     if not found:
         return ["no interrupted line to hold stdout against"]
     said = stdout.splitlines()
-    problems = [] if len(said) == int(found.group(1)) else \
+    # One more said than counted: the signal came between a result line and
+    # the next count.
+    problems = [] if len(said) - int(found.group(1)) in (0, 1) else \
         [f"stdout holds {len(said)} lines, the interrupted line says {found.group(1)} converted"]
     for line in said:
         source, _, output = line.partition(" -> ")
