@@ -668,18 +668,18 @@ CASES = [
          {"out/CAT.png": MIXED_OUT["out/CAT.png"]}, runner=run_closed_pipe, windows=False),
     # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
     # (0xC000013A) reaches a POSIX parent as its low byte.
-    # The first picture was converted before the signal: its line is on stdout, a pipe.
     Case("SIGINT in the middle of a batch: the output being written removed, the counts said", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
-         check=outputs_complete, partial=True, windows_stdout=["big/P00.ECG -> out/P00.png"],
+         check=outputs_complete, partial=True,
          windows=0xC000013A & 0xFF),
+    # ecgconv.exe as ecgconv: Ctrl-C loses none of the lines said.
     Case("SIGINT with stdout a pipe: every result said before it is there", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
-         check=outputs_complete, stdout_check=results_said, partial=True, windows=False),
+         check=outputs_complete, stdout_check=results_said, partial=True, windows=0xC000013A & 0xFF),
     Case("... and with stdout a file (> log)", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "],
          runner=interrupted_by(signal.SIGINT, stdout_file=True), check=outputs_complete, stdout_check=results_said,
-         partial=True, windows=False),
+         partial=True, windows=0xC000013A & 0xFF),
     Case("SIGINT on a terminal: the progress line erased, then how many were converted", many_large,
          ["-o", "out", "big"], -signal.SIGINT, runner=interrupted_by(signal.SIGINT, terminal=True),
          terminal=progress_interrupted, partial=True, windows=False),
