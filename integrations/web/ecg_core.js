@@ -39,7 +39,8 @@
     }
 
     // Decodes `bytes` (a Uint8Array). `candidates`: the palette files' bytes
-    // in the order the plug-in tries them. Pictures of more than maxPixels
+    // in the order the plug-in tries them; `paletteColours` says how many of
+    // its 256 colours the one taken supplied. Pictures of more than maxPixels
     // are reported, not decoded. `output`: 'rows' (palette indices), 'rgba',
     // or 'none'.
     function decode(bytes, candidates, { maxPixels = 1 << 26, output = 'rgba' } = {}) {
@@ -49,7 +50,10 @@
         const result = { status: 'decoded', width: x.ecg_width(), height: x.ecg_height(), palette: -1 };
         for (let i = 0; i < candidates.length && result.palette < 0; i++) {
           const p = copyIn(candidates[i]);
-          if (x.ecg_take_palette(p, candidates[i].length) === 1) result.palette = i;
+          if (x.ecg_take_palette(p, candidates[i].length) === 1) {
+            result.palette = i;
+            result.paletteColours = x.ecg_palette_colours(p, candidates[i].length);
+          }
           x.ecg_release(p);
         }
         result.colours = heap().slice(x.ecg_colours(), x.ecg_colours() + 1024);

@@ -4,11 +4,13 @@
 //   ecg_open(bytes, size)        reads the tail; colours are the grey ramp
 //   ecg_take_palette(bytes, n)   colours from one palette candidate, if it
 //                                is a palette (the page tries them in order)
+//   ecg_palette_colours(bytes, n) how many of the 256 colours it supplies
 //   ecg_rows(bytes, size, rows)  the pixels, top row first, width bytes each
 //   ecg_rgba(rows, count, rgba)  the pixels coloured, 4 bytes each (canvas)
 // The state is module-wide: a module instance serves one thread (a worker).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
@@ -46,6 +48,24 @@ ECG_EXPORT const std::uint8_t* ecg_colours() { return &g_picture.colours.entries
 // 1 when the bytes were a palette and now colour the picture.
 ECG_EXPORT int ecg_take_palette(const std::uint8_t* bytes, std::uint32_t size) {
     return PaletteFromBytes(bytes, size, g_picture.colours) ? 1 : 0;
+}
+
+// The colours a palette file supplies, as PaletteFromBytes reads it: its
+// colour bytes two to a colour, a last odd byte counting as one (it sets
+// that colour's upper half); -1 when the bytes are no palette. Below 256,
+// the rest of the table is black.
+ECG_EXPORT int ecg_palette_colours(const std::uint8_t* bytes, std::uint32_t size) {
+    TailReading tail;
+    tail.kind = ProbeOther;  // shorter than a tail: a raw dump
+    if (size >= static_cast<std::uint32_t>(kEelTailSize)) {
+        std::uint8_t last[kEelTailSize];
+        std::memcpy(last, bytes + size - sizeof last, sizeof last);
+        tail = ClassifyTail(last);
+    }
+    unsigned byteCount = 0;
+    if (!PaletteByteCount(tail, byteCount)) return -1;
+    const std::uint32_t used = size < byteCount ? size : byteCount;
+    return static_cast<int>((used + 1u) / 2u);
 }
 
 // `rows` has room for width x height bytes. Returns the bytes the picture
