@@ -43,6 +43,17 @@
   }
 
   const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+  // Which files the grid lists and the palette menu offers, by their names;
+  // which palette colours a picture is the module's choice.
+  const isPictureName = (path) => /\.ecg$/i.test(path);
+  const isPaletteName = (path) => /\.epl$/i.test(path);
+  const utf8 = new TextEncoder();
+  function byteOrder(a, b) {
+    const x = utf8.encode(a);
+    const y = utf8.encode(b);
+    for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
+    return x.length - y.length;
+  }
 
   function progress(done, total, text) {
     $('progress').max = Math.max(total, 1);
@@ -92,6 +103,7 @@
     switch (answer.status) {
       case 'not-ecg': return 'Not an ECG picture: it has no "EEL .ECG" tail.';
       case 'no-pixels': return `An ECG picture with no pixels: its tail says ${answer.width} × ${answer.height}.`;
+      case 'out-of-memory': return `${answer.width} × ${answer.height} pixels: more than the decoder's memory holds now.`;
       case 'too-large': return `${answer.width} × ${answer.height} pixels: too large for a browser page (more than ${maxPixelsText} pixels).`;
       default: return `Could not be read: ${answer.message || answer.status}.`;
     }
@@ -203,7 +215,7 @@
     const pick = ++picks;
     for (const { path, file } of picked) files.set(path, file);
     worker.postMessage({ type: 'files', pick, files: picked });
-    paletteFiles = [...files.keys()].filter((path) => paletteChoice.isPaletteName(path) || path.startsWith('(added) ')).sort(paletteChoice.byteOrder);
+    paletteFiles = [...files.keys()].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
     fillPaletteChoice();
   }
 
@@ -213,7 +225,7 @@
     addPick(picked);
     const held = new Map(pictures.map((picture) => [picture.path, picture]));
     let added = 0, replaced = 0;
-    for (const { path } of picked.filter(({ path }) => paletteChoice.isPictureName(path))) {
+    for (const { path } of picked.filter(({ path }) => isPictureName(path))) {
       if (held.has(path)) {
         replaced++;
         continue;
@@ -225,7 +237,7 @@
       held.set(path, { path, item, answer: null });
       added++;
     }
-    pictures = [...held.values()].sort((a, b) => paletteChoice.byteOrder(a.path, b.path));
+    pictures = [...held.values()].sort((a, b) => byteOrder(a.path, b.path));
     $('grid').replaceChildren(...pictures.map((picture) => picture.item));
     const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
     $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.`;
