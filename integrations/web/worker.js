@@ -32,10 +32,26 @@ function listPicks() {
     [pick, { list: core.listing(paths, held.map((f) => f.size)), files: held }]));
 }
 
-// The module reads only the bytes it needs of a palette: its tail and its
-// first 512 bytes.
-const reader = (held) => (index, offset, count) =>
-  new Uint8Array(syncReader.readAsArrayBuffer(held[index].slice(offset, offset + count)));
+// The module asks for a palette's tail and its first 512 bytes, and for
+// the same file again for the next picture of its folder: a small file is
+// read whole, once, and kept (a read from a worker is a round trip to the
+// browser); of a large one only the bytes asked for are read.
+const smallFile = 64 * 1024;
+const kept = new Map();  // File -> bytes, the most recently used last
+const mostKept = 256;
+function bytesKept(file) {
+  let bytes = kept.get(file);
+  if (bytes) kept.delete(file);
+  else bytes = new Uint8Array(syncReader.readAsArrayBuffer(file));
+  kept.set(file, bytes);
+  if (kept.size > mostKept) kept.delete(kept.keys().next().value);
+  return bytes;
+}
+const reader = (held) => (index, offset, count) => {
+  const file = held[index];
+  if (file.size <= smallFile) return bytesKept(file).subarray(offset, offset + count);
+  return new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, offset + count)));
+};
 
 async function decodeOne({ id, path, palette, fit }) {
   const { pick, file } = files.get(path);
