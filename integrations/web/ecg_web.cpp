@@ -4,8 +4,9 @@
 // dropped with it (their bytes read on request, web_files.h), chooses the
 // palette by the core's own search, and writes what it found into the
 // caller's WebDecode; nothing is kept between calls.
-//   ecg_decode(...)   one picture: RGBA for a canvas (whole, or a
-//                     thumbnail), its palette indices, or only what it is
+//   ecg_decode(...)   one picture: RGBA for a canvas (whole, or the
+//                     thumbnail every host makes), its palette indices, or
+//                     only what it is
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "eel/palette.h"
 #include "eel/palette_bytes.h"
 #include "eel/probe.h"
+#include "thumbnail/thumbnail.h"
 #include "web_files.h"
 
 #define ECG_EXPORT extern "C" __attribute__((used, visibility("default")))
@@ -115,35 +117,18 @@ std::uint8_t* Indices(MemorySource& source, EcgPicture& picture, std::uint64_t p
     return rows;
 }
 
-// Every step-th pixel of every step-th row, the step the least that brings
-// the longer side within `fit`: a thumbnail in the picture's own colours.
-std::uint8_t* SampledRgba(MemorySource& source, EcgPicture& picture, std::uint64_t pixels, std::uint32_t fit,
-                          WebDecode& result) {
-    const std::uint32_t longer = picture.width > picture.height ? picture.width : picture.height;
-    const std::uint32_t step = longer <= fit ? 1 : (longer + fit - 1) / fit;
-    if (step == 1) {
-        result.outputWidth = picture.width;
-        result.outputHeight = picture.height;
-        return WholeRgba(source, picture, pixels);
+// The grid's thumbnail, every host's (src/thumbnail): the picture's size
+// when it fits, else within fit x fit, each pixel its area's average.
+std::uint8_t* ThumbnailRgba(MemorySource& source, EcgPicture& picture, std::uint32_t fit, WebDecode& result) {
+    const ThumbnailSize size = FitThumbnail(picture.width, picture.height, fit);
+    auto* rgba = static_cast<std::uint8_t*>(std::malloc(std::size_t{size.width} * size.height * 4));
+    if (rgba == nullptr) return nullptr;
+    if (ReadThumbnail(source, picture, PackedThumbnail(rgba, size, ThumbnailPixels::Rgba)) != ThumbnailStatus::Made) {
+        std::free(rgba);
+        return nullptr;
     }
-    std::uint8_t* rows = Indices(source, picture, pixels);
-    if (rows == nullptr) return nullptr;
-    const std::uint32_t w = (picture.width + step - 1) / step;
-    const std::uint32_t h = (picture.height + step - 1) / step;
-    auto* rgba = static_cast<std::uint8_t*>(std::malloc(std::size_t{w} * h * 4));
-    for (std::uint32_t y = 0; rgba != nullptr && y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const ColourEntry& c = picture.colours.entries[rows[std::size_t{y} * step * picture.width + std::size_t{x} * step]];
-            std::uint8_t* to = rgba + 4 * (std::size_t{y} * w + x);
-            to[0] = c.red;
-            to[1] = c.green;
-            to[2] = c.blue;
-            to[3] = 255;
-        }
-    }
-    std::free(rows);
-    result.outputWidth = w;
-    result.outputHeight = h;
+    result.outputWidth = size.width;
+    result.outputHeight = size.height;
     return rgba;
 }
 
@@ -183,7 +168,7 @@ ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size
     result->outputWidth = picture.width;
     result->outputHeight = picture.height;
     result->output = output == kIndices ? Indices(source, picture, pixels)
-                     : fit > 0          ? SampledRgba(source, picture, pixels, fit, *result)
+                     : fit > 0          ? ThumbnailRgba(source, picture, fit, *result)
                                         : WholeRgba(source, picture, pixels);
     if (result->output == nullptr) return result->status = kOutOfMemory;
     result->delivered = static_cast<std::uint32_t>(picture.bytesRead);

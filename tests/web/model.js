@@ -54,20 +54,6 @@ function expectedRgba(file, colours) {
   return { width, height, rgba };
 }
 
-// The grid's thumbnail of a picture's RGBA: every step-th pixel of every
-// step-th row, the step the least that brings the longer side within `fit`;
-// the last partial step keeps its first pixel, so no column or row is lost.
-function sampled({ width, height, rgba }, fit) {
-  const step = Math.max(1, Math.ceil(Math.max(width, height) / fit));
-  const w = Math.ceil(width / step);
-  const h = Math.ceil(height / step);
-  const out = Buffer.alloc(w * h * 4);
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) rgba.copy(out, 4 * (y * w + x), 4 * (y * step * width + x * step), 4 * (y * step * width + x * step) + 4);
-  }
-  return { width: w, height: h, rgba: out };
-}
-
 // 8-bit RGBA or RGB PNGs, all five filters.
 function readPng(png) {
   if (png.toString('latin1', 1, 4) !== 'PNG') throw new Error('not a PNG');
@@ -111,4 +97,4 @@ function readPng(png) {
   return { width, height, rgba: out };
 }
 
-module.exports = { tail, picture, eelPalette, rawPalette, words, coloursOf, greyRamp, expectedRgba, sampled, readPng };
+module.exports = { tail, picture, eelPalette, rawPalette, words, coloursOf, greyRamp, expectedRgba, readPng };

@@ -2,10 +2,11 @@
 // playwright-core, opened from file:// and from a server on 127.0.0.1: a
 // folder with mixed-case palettes, a default.epl, short and empty palettes,
 // a companion that is no palette, a picture without a palette, a
-// Japanese-named picture, truncated ones, one wider than the grid's cell,
+// Japanese-named picture, truncated ones, two larger than the grid's cell,
 // pictures with no pixels, junk and a 65535 x 65535 tail is picked; every
-// thumbnail's pixels, one PNG download and the ZIP's PNGs are checked
-// against the test's own model (model.js), and the bad files' messages
+// thumbnail's pixels are held against ecgthumb's (the same thumbnail
+// module, natively), and those that fit, one PNG download and the ZIP's
+// PNGs against the test's own model (model.js), and the bad files' messages
 // against the others still shown. Two more picks add to the grid, each
 // coloured from its own files. Pictures at the page's pixel limit, one
 // below and one above, are picked on their own. The file:// run also takes
@@ -17,6 +18,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const http = require('http');
+const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { unzipSync } = require('fflate');
 const model = require('./model.js');
@@ -24,6 +26,7 @@ const model = require('./model.js');
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const pageFile = process.env.ECG_WEB_PAGE || path.join(source, 'build', 'wasm', 'ecgview.html');
 const screenshot = path.join(source, 'docs', 'browser-page.png');
+const nativeBuild = process.env.ECG_NATIVE_BUILD || path.join(source, 'build', 'native');
 
 // Chromium as the user has it: a setting, else the first on PATH.
 function findChromium() {
@@ -64,8 +67,9 @@ function makeDisk(root) {
     'Pal/Default.EPL': model.eelPalette(model.words(5), 16, 16),
     'Pal/HALF.ECG': model.picture(8, 8, (x, y) => x * 9 + y * 3),
     'Pal/HALF.EPL': model.rawPalette(model.words(6)).subarray(0, 100),
-    // Wider than the grid's 160 pixels by one: its thumbnail keeps the last column.
+    // Larger than the grid's 160 pixels, by sizes that do not divide evenly.
     'Wide/WIDE.ECG': model.picture(161, 10, (x, y) => x + y * 7),
+    'Wide/TALL.ECG': model.picture(7, 333, (x, y) => x * 30 + y),
     'JUNK.ECG': Buffer.from('this is a text file that someone named .ECG\n'),
     'HUGE.ECG': model.tail(65535, 65535, '.ECG'),
   };
@@ -89,10 +93,14 @@ function makeDisk(root) {
     'Pal/HALF.ECG': { palette: 'disk/Pal/HALF.EPL', colours: colours('Pal/HALF.EPL'),
       warning: 'disk/Pal/HALF.EPL holds 50 of 256 colours; the rest are black.' },
     'Wide/WIDE.ECG': { mark: grey, colours: model.greyRamp, fitted: true },
+    'Wide/TALL.ECG': { mark: grey, colours: model.greyRamp, fitted: true },
   };
+  // Every thumbnail is the one every host makes: ecgthumb's, natively, from
+  // the same files; one that fits is the picture itself.
   for (const [name, expected] of Object.entries(shown)) {
     Object.assign(expected, model.expectedRgba(files[name], expected.colours));
-    expected.thumbnail = expected.fitted ? model.sampled(expected, 160) : expected;
+    expected.native = nativeThumbnail(path.join(root, name), path.join(root, '..', 'native-thumbnail.png'));
+    expected.thumbnail = expected.fitted ? expected.native : expected;
   }
   const bad = {
     'A0.ECG': ['no-pixels', /^An ECG picture with no pixels: its tail says 0 × 16\.$/],
@@ -139,6 +147,12 @@ async function checkLimits(browser, url, work) {
   } finally {
     await context.close();
   }
+}
+
+// ecgthumb's thumbnail of `file` within 160 x 160, as RGBA.
+function nativeThumbnail(file, output) {
+  execFileSync(path.join(nativeBuild, 'bin', 'ecgthumb'), [file, output, '160'], { timeout: 30000 });
+  return model.readPng(fs.readFileSync(output));
 }
 
 function writeFiles(root, files) {
@@ -201,7 +215,9 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
     // each under its own name, and the rest carry on.
     for (const [name, expected] of Object.entries(disk.shown)) {
       assert.strictEqual(await page.getAttribute(item(name), 'data-status'), 'decoded', name);
-      assertPixels(await canvasPixels(page, `${item(name)} canvas`), expected.thumbnail, `${url} ${name}`);
+      const thumbnail = await canvasPixels(page, `${item(name)} canvas`);
+      assertPixels(thumbnail, expected.thumbnail, `${url} ${name}`);
+      assertPixels(thumbnail, expected.native, `${url} ${name} beside ecgthumb`);
       if (expected.palette) assert.strictEqual(await page.textContent(`${item(name)} .palette`), `Palette: ${expected.palette}`, name);
       else assert.strictEqual(await page.textContent(`${item(name)} .palette .mark`), expected.mark, name);
       assert.match(await page.textContent(`${item(name)} .size`), new RegExp(`^${expected.width} × ${expected.height}$`));
