@@ -1,6 +1,7 @@
 // scripts/bench --browser: the wasm module's path for a 4096 x 4096 picture
-// in Node beside the native decode of the same bytes (ecg_bench_memory), in
-// alternating rounds, as ratios; then the page (build/wasm/ecgview.html,
+// in Node beside the native decode of the same bytes (ecg_bench_memory: to
+// palette indices, and widened to RGBA as the module does), in alternating
+// rounds, as ratios; then the page (build/wasm/ecgview.html,
 // headless Chromium) from picking a folder of 200 pictures of 512 x 512,
 // each with its palette, to the last thumbnail shown.
 //   node bench/web_bench.js ECG_BENCH_MEMORY ECG_WEB_WASM PAGE WORK_FOLDER
@@ -45,17 +46,18 @@ async function decodeRatio() {
     // And copied out, as the worker hands it to the page.
     copied: () => core.decode(bytes, list, 0, read, { output: 'rgba' }),
   };
-  const native = [];
+  const native = [], nativeRgba = [];
   const times = Object.fromEntries(Object.keys(ways).map((k) => [k, []]));
   for (let round = 0; round < rounds; round++) {
     native.push(Number(execFileSync(nativeBench, [big, String(runsPerRound)]).toString()));
+    nativeRgba.push(Number(execFileSync(nativeBench, [big, String(runsPerRound), 'rgba']).toString()));
     for (const [name, way] of Object.entries(ways)) {
       const these = [];
       for (let i = 0; i < runsPerRound; i++) these.push(time(way));
       times[name].push(median(these));
     }
   }
-  return { native: median(native), ...Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)])) };
+  return { native: median(native), nativeRgba: median(nativeRgba), ...Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)])) };
 }
 
 async function pageTime() {
@@ -92,16 +94,18 @@ async function pageTime() {
   fs.mkdirSync(work, { recursive: true });
   const d = await decodeRatio();
   const page = await pageTime();
-  const row = (what, ms, ratio) => console.log(`| ${what.padEnd(60)} | ${ms.toFixed(1).padStart(8)} | ${ratio === undefined ? '        ' : (ms / d.native).toFixed(2).padStart(8)} |`);
-  console.log(`| ${'browser run'.padEnd(60)} |       ms | × native |`);
-  console.log(`|${'-'.repeat(62)}|----------|----------|`);
-  row('native decode, 4096 x 4096, from memory', d.native);
-  row('module: the bytes in, palette indices', d.indices, true);
-  row('module: the bytes in, RGBA for a canvas ready (whole path)', d.rgba, true);
-  row('module: the same, the RGBA copied out for the page', d.copied, true);
+  const ratio = (ms, of) => (of === undefined ? '' : (ms / of).toFixed(2)).padStart(8);
+  const row = (what, ms, of, ofRgba) => console.log(`| ${what.padEnd(62)} | ${ms.toFixed(1).padStart(8)} | ${ratio(ms, of)} | ${ratio(ms, ofRgba)} |`);
+  console.log(`| ${'browser run'.padEnd(62)} |       ms | × native | × n. RGBA |`);
+  console.log(`|${'-'.repeat(64)}|----------|----------|----------|`);
+  row('native decode, 4096 x 4096, from memory (palette indices)', d.native);
+  row('native, the same and widened to RGBA (like for like)', d.nativeRgba, d.native);
+  row('module: the bytes in, palette indices', d.indices, d.native);
+  row('module: the bytes in, RGBA for a canvas ready (whole path)', d.rgba, d.native, d.nativeRgba);
+  row('module: the same, the RGBA copied out for the page', d.copied, d.native, d.nativeRgba);
   row('page: 200 pictures of 512 x 512 picked to last shown', page);
   console.log();
-  console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then each way in the module), through ecg_core.js as the worker calls it; page: median of 3 runs in headless Chromium.`);
+  console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then each way in the module), through ecg_core.js as the worker calls it, each reusing its memory from run to run; page: median of 3 runs in headless Chromium.`);
 })().catch((error) => {
   console.error(`web_bench: ${error.stack || error}`);
   process.exit(1);
