@@ -23,7 +23,8 @@
       env: {
         emscripten_notify_memory_growth() {},
         ecg_file_read(index, offset, into, count) {
-          const bytes = reading.read(index, offset, count);
+          // Never more than the room asked for, whatever the reader gave.
+          const bytes = reading.read(index, offset, count).subarray(0, count);
           new Uint8Array(x.memory.buffer).set(bytes, into);
           return bytes.length;
         },

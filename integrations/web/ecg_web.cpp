@@ -66,7 +66,8 @@ std::int32_t ColoursSupplied(const CallFiles& files, int index) {
 EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int pictureIndex, int paletteForAll,
                        WebDecode& result) {
     if (paletteForAll < 0) {
-        EcgPicture picture = ReadEcgPicture(source, files.Name(pictureIndex), GreyRampTable());
+        const char* name = files.Holds(pictureIndex) ? files.Name(pictureIndex) : nullptr;
+        EcgPicture picture = ReadEcgPicture(source, name, GreyRampTable());
         result.origin = picture.palette.origin == PaletteOrigin::Companion        ? kCompanion
                         : picture.palette.origin == PaletteOrigin::DefaultPalette ? kDefaultPalette
                                                                                   : kNone;
@@ -74,7 +75,8 @@ EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int picture
         return picture;
     }
     EcgPicture picture = ReadEcgPicture(source, nullptr, GreyRampTable());
-    if (picture.status == EcgStatus::Decoded && LoadPalette(files.Name(paletteForAll), picture.colours) == PaletteLoaded) {
+    if (picture.status == EcgStatus::Decoded && files.Holds(paletteForAll) &&
+        LoadPalette(files.Name(paletteForAll), picture.colours) == PaletteLoaded) {
         result.origin = kForAll;
         result.palette = paletteForAll;
     }
@@ -177,7 +179,8 @@ ECG_EXPORT void ecg_release(void* block) { std::free(block); }
 // of the `count` files named in `names` (sizes in `sizes`). `paletteForAll`:
 // the file to colour it from, or -1 for the core's search. `output`:
 // WebOutput; `fit`: for RGBA, the longest side of a thumbnail, 0 for every
-// pixel. Pictures of more than `maxPixels` are reported, not decoded.
+// pixel. Pictures of more than `maxPixels` are reported, not decoded. An
+// index that names no file is taken as no name (no search) or no palette.
 // Returns result->status.
 ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size, const char* names,
                                    const double* sizes, std::uint32_t count, std::int32_t pictureIndex,
@@ -196,7 +199,9 @@ ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size
     if (result->palette >= 0) result->paletteColours = ColoursSupplied(files, result->palette);
     const std::uint64_t pixels = PixelCount(picture);
     if (pixels == 0) return result->status = kNoPixels;
-    if (pixels > maxPixels) return result->status = kTooLarge;
+    // Four bytes a pixel must fit the module's 32-bit sizes, whatever limit
+    // the caller gave.
+    if (pixels > maxPixels || pixels > SIZE_MAX / 4) return result->status = kTooLarge;
     if (output == kNothing) return result->status = kDecoded;
     result->outputWidth = picture.width;
     result->outputHeight = picture.height;

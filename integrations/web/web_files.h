@@ -20,6 +20,8 @@ public:
     CallFiles(const CallFiles&) = delete;
     CallFiles& operator=(const CallFiles&) = delete;
 
+    // Whether `index` is one of the files.
+    bool Holds(int index) const { return index >= 0 && static_cast<std::uint32_t>(index) < count_; }
     // The file `name` opens, or -1.
     int Resolve(const char* name) const;
     const char* Name(int index) const;

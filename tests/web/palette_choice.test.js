@@ -75,3 +75,19 @@ test('the colours a palette supplies', async () => {
   const files = { 'd/P.ECG': picture, 'other/X.EPL': noPalette };
   assert.deepStrictEqual(decode(core, files, 'd/P.ECG', { paletteForAll: 1 }), { palette: null, origin: null, tried: ['other/X.EPL'], colours: 0 });
 });
+
+test('an index that names no file is no name and no palette; a reader is held to the room it was given', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const list = core.listing(['d/P.ECG', 'd/P.EPL'], [picture.length, 512]);
+  const read = () => model.rawPalette(model.words(1));
+  for (const [pictureIndex, paletteForAll] of [[-1, -1], [2, -1], [0, 2]]) {
+    const got = core.decode(picture, list, pictureIndex, read, { paletteForAll, output: 'none' });
+    assert.deepStrictEqual([got.status, got.palette, got.tried], ['decoded', -1, []], `${pictureIndex}, ${paletteForAll}`);
+  }
+  // A reader that gives more than it was asked for writes no further.
+  const generous = (i, offset, count) => Buffer.concat([model.rawPalette(model.words(1)).subarray(offset, offset + count), Buffer.alloc(1 << 16, 0xFF)]);
+  const got = core.decode(picture, list, 0, generous, { output: 'rows' });
+  assert.deepStrictEqual([got.status, got.palette, got.paletteColours], ['decoded', 1, 256]);
+  assert.ok(Buffer.from(got.colours).equals(Buffer.from(model.coloursOf(model.rawPalette(model.words(1))).flatMap(([r, g, b]) => [b, g, r, 0]))));
+  assert.deepStrictEqual([...got.rows], [...picture.subarray(0, 8)]);
+});
