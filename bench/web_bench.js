@@ -36,7 +36,7 @@ async function decodeRatio() {
   fs.writeFileSync(big, model.picture(4096, 4096, (x, y) => x ^ y));
   const bytes = new Uint8Array(fs.readFileSync(big));
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
-  const list = core.listing(['BIG.ECG'], [bytes.length]);
+  const list = core.listing([{ name: 'BIG.ECG', size: bytes.length }]);
   const read = () => new Uint8Array(0);
   const ways = {
     // As the native side runs: palette indices, nothing handed out.

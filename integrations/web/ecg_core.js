@@ -35,6 +35,10 @@
     x._initialize();
     const heap = () => new Uint8Array(x.memory.buffer);
     const encoder = new TextEncoder();
+    const compareBytes = (x, y) => {
+      for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
+      return x.length - y.length;
+    };
 
     function alloc(size) {
       const at = x.ecg_alloc(size);
@@ -43,21 +47,28 @@
     }
 
     // The names the module may open, laid out once for many calls: UTF-8,
-    // each with its NUL, and the sizes as doubles.
-    function listing(names, sizes) {
-      const encoded = names.map((name) => encoder.encode(name + '\0'));
-      const block = new Uint8Array(encoded.reduce((n, e) => n + e.length, 0));
+    // each with its NUL, in byte order (the module finds a name by
+    // halving), with each one's start and size. `files` is [{name, size}];
+    // list.files holds them in that order, so file i of a call is
+    // list.files[i].
+    function listing(files) {
+      const encoded = files.map((file) => ({ file, bytes: encoder.encode(file.name + '\0') }));
+      encoded.sort((a, b) => compareBytes(a.bytes, b.bytes));
+      const block = new Uint8Array(encoded.reduce((n, e) => n + e.bytes.length, 0));
+      const starts = new Uint32Array(encoded.length);
       let at = 0;
-      for (const e of encoded) {
-        block.set(e, at);
-        at += e.length;
-      }
-      return { names, block, sizes: Float64Array.from(sizes) };
+      encoded.forEach((e, i) => {
+        starts[i] = at;
+        block.set(e.bytes, at);
+        at += e.bytes.length;
+      });
+      const sorted = encoded.map((e) => e.file);
+      return { files: sorted, names: sorted.map((f) => f.name), block, starts, sizes: Float64Array.from(sorted, (f) => f.size) };
     }
 
     // Decodes `bytes` (a Uint8Array), file `pictureIndex` of `list`
-    // (listing()); `read(index, offset, count)` gives the bytes of any
-    // listed file. `paletteForAll`: a listed file to colour every picture
+    // (listing()); `read(index, offset, count)` gives the bytes of
+    // list.files[index]. `paletteForAll`: a listed file to colour every picture
     // from, or -1. `output`: 'rgba' (a thumbnail of at most `fit` pixels a
     // side when fit > 0), 'rows' (palette indices) or 'none'. The output is
     // copied out of the module's memory, unless `use` is given: it is then
@@ -74,13 +85,14 @@
       try {
         const picture = place(bytes);
         const names = place(list.block);
+        const starts = place(list.starts);
         const sizes = alloc(list.sizes.byteLength + 8);
         blocks.push(sizes);
         const aligned = (sizes + 7) & ~7;
         new Float64Array(x.memory.buffer, aligned, list.sizes.length).set(list.sizes);
         const record = alloc(resultSize);
         blocks.push(record);
-        x.ecg_decode(picture, bytes.length, names, aligned, list.sizes.length, pictureIndex, paletteForAll,
+        x.ecg_decode(picture, bytes.length, names, starts, aligned, list.sizes.length, pictureIndex, paletteForAll,
           outputs[output], fit, maxPixels, record);
         const view = new DataView(x.memory.buffer, record, resultSize);
         const int = (name, k = 0) => view.getInt32(field[name] + 4 * k, true);

@@ -176,19 +176,21 @@ ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
 ECG_EXPORT void ecg_release(void* block) { std::free(block); }
 
 // Decodes the picture `bytes` (`size` bytes), which is file `pictureIndex`
-// of the `count` files named in `names` (sizes in `sizes`). `paletteForAll`:
+// of the `count` files named in `names` (CallFiles: in byte order, each at
+// its start; sizes in `sizes`). `paletteForAll`:
 // the file to colour it from, or -1 for the core's search. `output`:
 // WebOutput; `fit`: for RGBA, the longest side of a thumbnail, 0 for every
 // pixel. Pictures of more than `maxPixels` are reported, not decoded. An
 // index that names no file is taken as no name (no search) or no palette.
 // Returns result->status.
 ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size, const char* names,
-                                   const double* sizes, std::uint32_t count, std::int32_t pictureIndex,
+                                   const std::uint32_t* starts, const double* sizes, std::uint32_t count,
+                                   std::int32_t pictureIndex,
                                    std::int32_t paletteForAll, std::int32_t output, std::uint32_t fit,
                                    std::uint32_t maxPixels, WebDecode* result) {
     std::memset(result, 0, sizeof *result);
     result->palette = -1;
-    CallFiles files(names, sizes, count);
+    CallFiles files(names, starts, sizes, count);
     MemorySource source(bytes, size);
     EcgPicture picture = ReadPicture(source, files, pictureIndex, paletteForAll, *result);
     for (int i = 0; i < CallFiles::kMostOpened; ++i) result->tried[i] = files.opened[i];

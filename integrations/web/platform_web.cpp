@@ -68,8 +68,8 @@ std::size_t FolderLength(const char* name) {
 
 }  // namespace
 
-CallFiles::CallFiles(const char* names, const double* sizes, std::uint32_t count)
-    : names_(names), sizes_(sizes), count_(std::min(count, kMostFiles)), outer_(g_current) {
+CallFiles::CallFiles(const char* names, const std::uint32_t* starts, const double* sizes, std::uint32_t count)
+    : names_(names), starts_(starts), sizes_(sizes), count_(std::min(count, kMostFiles)), outer_(g_current) {
     g_current = this;
 }
 
@@ -77,29 +77,35 @@ CallFiles::~CallFiles() { g_current = outer_; }
 
 CallFiles* CallFiles::Current() { return g_current; }
 
-const char* CallFiles::Name(int index) const {
-    const char* name = names_;
-    for (int i = 0; i < index; ++i) name += std::strlen(name) + 1;
-    return name;
-}
+const char* CallFiles::Name(int index) const { return names_ + starts_[index]; }
 
 double CallFiles::Size(int index) const { return sizes_[index]; }
 
-int CallFiles::Resolve(const char* name) const {
-    const std::size_t folder = FolderLength(name);
-    int folded = -1;
-    const char* foldedName = nullptr;
-    const char* candidate = names_;
-    for (std::uint32_t i = 0; i < count_; candidate += std::strlen(candidate) + 1, ++i) {
-        if (std::strcmp(candidate, name) == 0) return static_cast<int>(i);
-        if (*name == '\0' || FolderLength(candidate) != folder || std::strncmp(candidate, name, folder) != 0) continue;
-        if (!SameNameIgnoringAsciiCase(candidate + folder, name + folder)) continue;
-        if (foldedName == nullptr || std::strcmp(candidate, foldedName) < 0) {
-            folded = static_cast<int>(i);
-            foldedName = candidate;
-        }
+std::uint32_t CallFiles::LowerBound(const char* key, std::size_t length) const {
+    std::uint32_t low = 0, high = count_;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (std::strncmp(names_ + starts_[middle], key, length) < 0) low = middle + 1;
+        else high = middle;
     }
-    return folded;
+    return low;
+}
+
+// The names of one folder lie together in byte order, after the folder's
+// own prefix (a name in a folder within it never matches: its '/' is no
+// letter); the first that matches ignoring case is the first in byte
+// order, as the Linux builds choose.
+int CallFiles::Resolve(const char* name) const {
+    const std::uint32_t exact = LowerBound(name, std::strlen(name) + 1);
+    if (exact < count_ && std::strcmp(Name(static_cast<int>(exact)), name) == 0) return static_cast<int>(exact);
+    if (*name == '\0') return -1;
+    const std::size_t folder = FolderLength(name);
+    for (std::uint32_t i = LowerBound(name, folder); i < count_; ++i) {
+        const char* candidate = Name(static_cast<int>(i));
+        if (std::strncmp(candidate, name, folder) != 0) break;  // past the folder
+        if (SameNameIgnoringAsciiCase(candidate + folder, name + folder)) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void CallFiles::NoteOpened(int index) {

@@ -13,9 +13,10 @@
 
 class CallFiles {
 public:
-    // `names`: `count` NUL-terminated names one after the other; `sizes`:
-    // each file's size in bytes. Both stay the caller's.
-    CallFiles(const char* names, const double* sizes, std::uint32_t count);
+    // `names`: `count` NUL-terminated names, file i's at names + starts[i],
+    // in byte order (strcmp), so that a name is found by halving; `sizes`:
+    // each file's size in bytes. All stay the caller's.
+    CallFiles(const char* names, const std::uint32_t* starts, const double* sizes, std::uint32_t count);
     ~CallFiles();
     CallFiles(const CallFiles&) = delete;
     CallFiles& operator=(const CallFiles&) = delete;
@@ -38,7 +39,11 @@ public:
 
 private:
     static constexpr std::uint32_t kMostFiles = 1u << 20;
+    // The first file whose name's first `length` bytes are not before
+    // those of `key` in byte order.
+    std::uint32_t LowerBound(const char* key, std::size_t length) const;
     const char* names_;
+    const std::uint32_t* starts_;
     const double* sizes_;
     std::uint32_t count_;
     CallFiles* outer_;

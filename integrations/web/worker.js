@@ -15,7 +15,7 @@
 let core = null;
 let ready = null;
 const files = new Map();  // path -> {pick, file}
-let picks = new Map();    // pick -> {list, files}: the names the module may open
+let picks = new Map();    // pick -> the listing of its files, the names the module may open
 const maxPixels = 1 << 26;  // 256 MiB of RGBA: beyond, the tab's memory runs out first
 const syncReader = new FileReaderSync();
 
@@ -24,12 +24,10 @@ const syncReader = new FileReaderSync();
 function listPicks() {
   const byPick = new Map();
   for (const [path, { pick, file }] of files) {
-    if (!byPick.has(pick)) byPick.set(pick, { paths: [], files: [] });
-    byPick.get(pick).paths.push(path);
-    byPick.get(pick).files.push(file);
+    if (!byPick.has(pick)) byPick.set(pick, []);
+    byPick.get(pick).push({ name: path, size: file.size, file });
   }
-  picks = new Map([...byPick].map(([pick, { paths, files: held }]) =>
-    [pick, { list: core.listing(paths, held.map((f) => f.size)), files: held }]));
+  picks = new Map([...byPick].map(([pick, held]) => [pick, core.listing(held)]));
 }
 
 // The module asks for a palette's tail and its first 512 bytes, and for
@@ -47,8 +45,8 @@ function bytesKept(file) {
   if (kept.size > mostKept) kept.delete(kept.keys().next().value);
   return bytes;
 }
-const reader = (held) => (index, offset, count) => {
-  const file = held[index];
+const reader = (list) => (index, offset, count) => {
+  const { file } = list.files[index];
   if (file.size <= smallFile) return bytesKept(file).subarray(offset, offset + count);
   return new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, offset + count)));
 };
@@ -56,17 +54,11 @@ const reader = (held) => (index, offset, count) => {
 async function decodeOne({ id, path, palette, fit }) {
   const { pick, file } = files.get(path);
   const bytes = new Uint8Array(await file.arrayBuffer());
-  let list, held, pictureIndex, paletteForAll = -1;
-  if (palette !== null) {
-    held = [file, files.get(palette).file];
-    list = core.listing([path, palette], held.map((f) => f.size));
-    pictureIndex = 0;
-    paletteForAll = 1;
-  } else {
-    ({ list, files: held } = picks.get(pick));
-    pictureIndex = list.names.indexOf(path);
-  }
-  const result = core.decode(bytes, list, pictureIndex, reader(held), { paletteForAll, maxPixels, fit });
+  const chosen = palette !== null ? files.get(palette).file : null;
+  const list = chosen ? core.listing([{ name: path, size: file.size, file }, { name: palette, size: chosen.size, file: chosen }]) : picks.get(pick);
+  const pictureIndex = list.names.indexOf(path);
+  const paletteForAll = chosen ? list.names.indexOf(palette) : -1;
+  const result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit });
   const answer = {
     type: 'picture', id, path, status: result.status, size: bytes.length,
     width: result.width, height: result.height,

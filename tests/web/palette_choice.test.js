@@ -19,10 +19,11 @@ const picture = model.picture(4, 2, (x, y) => x + y * 4);
 const noPalette = model.picture(2, 2, (x) => x);  // an ECG picture: never a palette
 
 function decode(core, files, picturePath, options = {}) {
-  const names = Object.keys(files);
-  const list = core.listing(names, names.map((n) => files[n].length));
+  const list = core.listing(Object.keys(files).map((name) => ({ name, size: files[name].length })));
+  const { names } = list;
   const read = (i, offset, count) => files[names[i]].subarray(offset, offset + count);
-  const got = core.decode(files[picturePath], list, names.indexOf(picturePath), read, { output: 'none', ...options });
+  const paletteForAll = options.paletteForAll ? names.indexOf(options.paletteForAll) : -1;
+  const got = core.decode(files[picturePath], list, names.indexOf(picturePath), read, { output: 'none', ...options, paletteForAll });
   return { palette: got.palette >= 0 ? names[got.palette] : null, origin: got.origin, tried: got.tried.map((i) => names[i]), colours: got.paletteColours };
 }
 
@@ -32,6 +33,7 @@ test('palette candidates among dropped files', async () => {
     // what, dropped paths besides the picture, picture, the candidates in order
     ['companion in another case', ['a/Cat.ePl'], 'a/CAT.ECG', ['a/Cat.ePl']],
     ['the exact name before a case variant', ['a/cat.epl', 'a/CAT.EPL'], 'a/CAT.ECG', ['a/CAT.EPL']],
+    ['the exact name before a variant earlier in byte order', ['a/CAT.EPL', 'a/Cat.EPA', 'a/Cat.EPL', 'a/Cat.EPLX'], 'a/Cat.ECG', ['a/Cat.EPL']],
     ['case variants: the first in byte order', ['a/cat.epl', 'a/CAT.epl', 'a/Cat.epl'], 'a/CAT.ECG', ['a/CAT.epl']],
     ['companion, then default.epl in any case', ['a/DEFAULT.EPL', 'a/cat.epl'], 'a/CAT.ECG', ['a/cat.epl', 'a/DEFAULT.EPL']],
     ['every letter folds, A to Z', ['q/abcdefghijklmnopqrstuvwxyz.epl'], 'q/ABCDEFGHIJKLMNOPQRSTUVWXYZ.ECG', ['q/abcdefghijklmnopqrstuvwxyz.epl']],
@@ -73,12 +75,12 @@ test('the colours a palette supplies', async () => {
   }
   // One palette for all, that is no palette: the grey ramp, and it was tried.
   const files = { 'd/P.ECG': picture, 'other/X.EPL': noPalette };
-  assert.deepStrictEqual(decode(core, files, 'd/P.ECG', { paletteForAll: 1 }), { palette: null, origin: null, tried: ['other/X.EPL'], colours: 0 });
+  assert.deepStrictEqual(decode(core, files, 'd/P.ECG', { paletteForAll: 'other/X.EPL' }), { palette: null, origin: null, tried: ['other/X.EPL'], colours: 0 });
 });
 
 test('an index that names no file is no name and no palette; a reader is held to the room it was given', async () => {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
-  const list = core.listing(['d/P.ECG', 'd/P.EPL'], [picture.length, 512]);
+  const list = core.listing([{ name: 'd/P.ECG', size: picture.length }, { name: 'd/P.EPL', size: 512 }]);
   const read = () => model.rawPalette(model.words(1));
   for (const [pictureIndex, paletteForAll] of [[-1, -1], [2, -1], [0, 2]]) {
     const got = core.decode(picture, list, pictureIndex, read, { paletteForAll, output: 'none' });

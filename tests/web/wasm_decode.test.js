@@ -97,8 +97,8 @@ test('the wasm decode gives the native decode\'s results on the seed corpus and 
       for (const { name, files } of cases(role, folder, place)) {
         const want = expected.get(name);
         assert.ok(want, `${name}: no native result`);
-        const names = Object.keys(files);
-        const list = core.listing(names, names.map((n) => files[n].length));
+        const list = core.listing(Object.keys(files).map((n) => ({ name: n, size: files[n].length })));
+        const { names } = list;
         const read = (i, offset, count) => files[names[i]].subarray(offset, offset + count);
         const got = core.decode(files['d/PIC.ECG'], list, names.indexOf('d/PIC.ECG'), read, { maxPixels: largestCompared, output: 'rows' });
         const origin = { companion: 1, default: 2 }[got.origin] || 0;
