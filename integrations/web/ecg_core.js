@@ -23,8 +23,18 @@
       env: {
         emscripten_notify_memory_growth() {},
         ecg_file_read(index, offset, into, count) {
+          // An exception would unwind the module's frames without closing
+          // its stream: a failed read ends the file there, and the call is
+          // then reported as failed.
+          let bytes;
+          try {
+            bytes = reading.read(index, offset, count);
+          } catch (error) {
+            if (!reading.failed) reading.failed = { index, error };
+            return 0;
+          }
           // Never more than the room asked for, whatever the reader gave.
-          const bytes = reading.read(index, offset, count).subarray(0, count);
+          bytes = bytes.subarray(0, count);
           new Uint8Array(x.memory.buffer).set(bytes, into);
           return bytes.length;
         },
@@ -68,7 +78,8 @@
 
     // Decodes `bytes` (a Uint8Array), file `pictureIndex` of `list`
     // (listing()); `read(index, offset, count)` gives the bytes of
-    // list.files[index]. `paletteForAll`: a listed file to colour every picture
+    // list.files[index] (a reader that throws makes the result
+    // {status: 'unreadable', message} naming the file). `paletteForAll`: a listed file to colour every picture
     // from, or -1. `output`: 'rgba' (a thumbnail of at most `fit` pixels a
     // side when fit > 0), 'rows' (palette indices) or 'none'. The output is
     // copied out of the module's memory, unless `use` is given: it is then
@@ -95,6 +106,12 @@
         x.ecg_decode(picture, bytes.length, names, starts, aligned, list.sizes.length, pictureIndex, paletteForAll,
           outputs[output], fit, maxPixels, record);
         const view = new DataView(x.memory.buffer, record, resultSize);
+        const out = view.getUint32(field.output, true);
+        if (out !== 0) blocks.push(out);
+        if (reading.failed) {
+          const { index, error } = reading.failed;
+          return { status: 'unreadable', message: `${list.names[index]}: ${error && error.message || error}` };
+        }
         const int = (name, k = 0) => view.getInt32(field[name] + 4 * k, true);
         const result = {
           status: statuses[int('status')], width: int('width'), height: int('height'),
@@ -103,9 +120,7 @@
           delivered: int('delivered') >>> 0,
           colours: heap().slice(record + field.colours, record + field.colours + 1024),
         };
-        const out = view.getUint32(field.output, true);
         if (out !== 0) {
-          blocks.push(out);
           result.outputWidth = int('outputWidth');
           result.outputHeight = int('outputHeight');
           const length = result.outputWidth * result.outputHeight * (output === 'rows' ? 1 : 4);

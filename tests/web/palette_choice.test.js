@@ -93,3 +93,15 @@ test('an index that names no file is no name and no palette; a reader is held to
   assert.ok(Buffer.from(got.colours).equals(Buffer.from(model.coloursOf(model.rawPalette(model.words(1))).flatMap(([r, g, b]) => [b, g, r, 0]))));
   assert.deepStrictEqual([...got.rows], [...picture.subarray(0, 8)]);
 });
+
+test('a palette that cannot be read fails the call by its name, and the next call is whole', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const list = core.listing([{ name: 'd/P.ECG', size: picture.length }, { name: 'd/P.EPL', size: 512 }]);
+  const failing = () => {
+    throw new Error('gone since it was picked');
+  };
+  assert.deepStrictEqual(core.decode(picture, list, 0, failing, { output: 'rows' }), { status: 'unreadable', message: 'd/P.EPL: gone since it was picked' });
+  const palette = model.rawPalette(model.words(2));
+  const got = core.decode(picture, list, 0, (i, offset, count) => palette.subarray(offset, offset + count), { output: 'rows' });
+  assert.deepStrictEqual([got.status, got.palette, got.paletteColours, got.tried], ['decoded', 1, 256, [1]]);
+});
