@@ -39,8 +39,9 @@ ssize_t ReadCookie(void* opaque, char* into, std::size_t count) {
     const double left = cookie->size - cookie->at;
     const std::size_t wanted = left < static_cast<double>(count) ? static_cast<std::size_t>(left) : count;
     if (wanted == 0) return 0;
-    const std::uint32_t got = ecg_file_read(cookie->index, cookie->at, reinterpret_cast<std::uint8_t*>(into),
-                                            static_cast<std::uint32_t>(std::min<std::size_t>(wanted, 1u << 30)));
+    const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, 1u << 30));
+    // The page's answer is not trusted past what was asked for.
+    const std::uint32_t got = std::min(asked, ecg_file_read(cookie->index, cookie->at, reinterpret_cast<std::uint8_t*>(into), asked));
     cookie->at += got;
     return static_cast<ssize_t>(got);
 }
