@@ -38,13 +38,16 @@ async function decodeRatio() {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
   const list = core.listing([{ name: 'BIG.ECG', size: bytes.length }]);
   const read = () => new Uint8Array(0);
+  const handedBack = new ArrayBuffer(4096 * 4096 * 4);
   const ways = {
     // As the native side runs: palette indices, nothing handed out.
     indices: () => core.decode(bytes, list, 0, read, { output: 'rows', use: () => 0 }),
     // The whole path: the bytes in, RGBA for a canvas ready in the module.
     rgba: () => core.decode(bytes, list, 0, read, { output: 'rgba', use: () => 0 }),
-    // And copied out, as the worker hands it to the page.
+    // And copied out, as the worker hands it to the page: into a fresh
+    // block, and into one handed back (as the page hands each back).
     copied: () => core.decode(bytes, list, 0, read, { output: 'rgba' }),
+    recycled: () => core.decode(bytes, list, 0, read, { output: 'rgba', into: handedBack }),
   };
   const native = [], nativeRgba = [];
   const times = Object.fromEntries(Object.keys(ways).map((k) => [k, []]));
@@ -102,7 +105,8 @@ async function pageTime() {
   row('native, the same and widened to RGBA (like for like)', d.nativeRgba, d.native);
   row('module: the bytes in, palette indices', d.indices, d.native);
   row('module: the bytes in, RGBA for a canvas ready (whole path)', d.rgba, d.native, d.nativeRgba);
-  row('module: the same, the RGBA copied out for the page', d.copied, d.native, d.nativeRgba);
+  row('module: the same, the RGBA copied out to a fresh block', d.copied, d.native, d.nativeRgba);
+  row('module: the same, copied out to a block handed back (page)', d.recycled, d.native, d.nativeRgba);
   row('page: 200 pictures of 512 x 512 picked to last shown', page);
   console.log();
   console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then each way in the module), through ecg_core.js as the worker calls it, each reusing its memory from run to run; page: median of 3 runs in headless Chromium.`);

@@ -82,9 +82,11 @@
     // {status: 'unreadable', message} naming the file). `paletteForAll`: a listed file to colour every picture
     // from, or -1. `output`: 'rgba' (a thumbnail of at most `fit` pixels a
     // side when fit > 0), 'rows' (palette indices) or 'none'. The output is
-    // copied out of the module's memory, unless `use` is given: it is then
-    // called with a view on the module's own block, valid during the call.
-    function decode(bytes, list, pictureIndex, read, { paletteForAll = -1, maxPixels = 1 << 26, output = 'rgba', fit = 0, use = null } = {}) {
+    // copied out of the module's memory, into `into` (an ArrayBuffer) when
+    // it is large enough (result.rgba or result.rows then views it), unless
+    // `use` is given: it is then called with a view on the module's own
+    // block, valid during the call.
+    function decode(bytes, list, pictureIndex, read, { paletteForAll = -1, maxPixels = 1 << 26, output = 'rgba', fit = 0, use = null, into = null } = {}) {
       const blocks = [];
       const place = (data) => {
         const at = alloc(data.byteLength);
@@ -125,10 +127,13 @@
           result.outputHeight = int('outputHeight');
           const length = result.outputWidth * result.outputHeight * (output === 'rows' ? 1 : 4);
           if (use) return { ...result, used: use(heap().subarray(out, out + length)) };
-          // The one copy out: a block of its own that a worker can transfer.
-          const copy = heap().slice(out, out + length);
+          // The one copy out: a block of its own that a worker can transfer;
+          // a block used before costs no fresh pages.
+          const fits = into !== null && into.byteLength >= length;
+          const copy = fits ? new Uint8Array(into, 0, length) : new Uint8Array(length);
+          copy.set(heap().subarray(out, out + length));
           if (output === 'rows') result.rows = copy;
-          else result.rgba = new Uint8ClampedArray(copy.buffer);
+          else result.rgba = new Uint8ClampedArray(copy.buffer, 0, length);
         }
         return result;
       } finally {

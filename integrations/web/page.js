@@ -281,10 +281,13 @@
     canvas.style.height = `${height}px`;
   }
 
+  // The canvas keeps its own copy, so the block goes back to the worker
+  // for the next whole picture.
   function paint(canvas, answer) {
     canvas.width = answer.width;
     canvas.height = answer.height;
     canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.width, answer.height), 0, 0);
+    worker.postMessage({ type: 'recycle', buffer: answer.rgba.buffer }, [answer.rgba.buffer]);
   }
 
   async function openViewer(picture) {

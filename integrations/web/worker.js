@@ -9,6 +9,8 @@
 //        path of one palette for all, or null for the core's search among
 //        the files picked with the picture; `fit` the longest side of a
 //        thumbnail, or 0 for every pixel.
+//   {type: 'recycle', buffer}                 a picture's RGBA block the page
+//        has painted, handed back to take the next whole picture
 // Each decode is answered with {type: 'picture', id, ...} (rgba transferred).
 'use strict';
 
@@ -18,6 +20,10 @@ const files = new Map();  // path -> {pick, file}
 let picks = new Map();    // pick -> the listing of its files, the names the module may open
 const maxPixels = 1 << 26;  // 256 MiB of RGBA: beyond, the tab's memory runs out first
 const syncReader = new FileReaderSync();
+// A whole picture's RGBA goes to the page in a block of its own; a block
+// handed back is used again, as fresh pages of 64 MiB cost more than the
+// copy into them.
+let spare = null;
 
 // Folders of different picks are not known to be one folder, so a picture
 // is handed only the names of the files picked with it.
@@ -58,7 +64,9 @@ async function decodeOne({ id, path, palette, fit }) {
   const list = chosen ? core.listing([{ name: path, size: file.size, file }, { name: palette, size: chosen.size, file: chosen }]) : picks.get(pick);
   const pictureIndex = list.names.indexOf(path);
   const paletteForAll = chosen ? list.names.indexOf(palette) : -1;
-  const result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit });
+  const into = fit === 0 ? spare : null;
+  const result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit, into });
+  if (result.rgba && result.rgba.buffer === into) spare = null;
   const answer = {
     type: 'picture', id, path, status: result.status, size: bytes.length,
     width: result.width, height: result.height,
@@ -90,6 +98,8 @@ onmessage = ({ data }) => {
         listPicks();
       } else if (data.type === 'decode') {
         await decodeOne(data);
+      } else if (data.type === 'recycle') {
+        if (spare === null || data.buffer.byteLength > spare.byteLength) spare = data.buffer;
       }
     } catch (error) {
       if (data.type === 'decode') {
