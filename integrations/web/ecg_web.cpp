@@ -15,8 +15,6 @@
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
 #include "eel/palette.h"
-#include "eel/palette_bytes.h"
-#include "eel/probe.h"
 #include "thumbnail/thumbnail.h"
 #include "web_files.h"
 
@@ -51,16 +49,6 @@ struct WebDecode {
     std::uint8_t colours[1024];     // blue, green, red, 0 for each index
 };
 
-// A palette file's colours, as LoadPalette reads it: two bytes to a colour,
-// an odd last byte counting (it sets the colour's upper half).
-std::int32_t ColoursSupplied(const CallFiles& files, int index) {
-    const TailReading tail = ReadEelTail(files.Name(index));
-    unsigned byteCount = 0;
-    if (!PaletteByteCount(tail, byteCount)) return 0;
-    const double used = files.Size(index) < byteCount ? files.Size(index) : byteCount;
-    return static_cast<std::int32_t>((static_cast<unsigned>(used) + 1u) / 2u);
-}
-
 // The picture's colours: the one palette for all, else the core's search
 // from the picture's own name.
 EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int pictureIndex, int paletteForAll,
@@ -71,14 +59,19 @@ EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int picture
         result.origin = picture.palette.origin == PaletteOrigin::Companion        ? kCompanion
                         : picture.palette.origin == PaletteOrigin::DefaultPalette ? kDefaultPalette
                                                                                   : kNone;
-        if (result.origin != kNone) result.palette = files.Resolve(picture.palette.name);
+        if (result.origin != kNone) {
+            result.palette = files.Resolve(picture.palette.name);
+            result.paletteColours = static_cast<std::int32_t>(picture.palette.colours);
+        }
         return picture;
     }
     EcgPicture picture = ReadEcgPicture(source, nullptr, GreyRampTable());
+    PaletteFacts facts;
     if (picture.status == EcgStatus::Decoded && files.Holds(paletteForAll) &&
-        LoadPalette(files.Name(paletteForAll), picture.colours) == PaletteLoaded) {
+        LoadPalette(files.Name(paletteForAll), picture.colours, facts) == PaletteLoaded) {
         result.origin = kForAll;
         result.palette = paletteForAll;
+        result.paletteColours = static_cast<std::int32_t>(facts.colours);
     }
     return picture;
 }
@@ -198,7 +191,6 @@ ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size
     result->width = picture.width;
     result->height = picture.height;
     std::memcpy(result->colours, &picture.colours, sizeof result->colours);
-    if (result->palette >= 0) result->paletteColours = ColoursSupplied(files, result->palette);
     const std::uint64_t pixels = PixelCount(picture);
     if (pixels == 0) return result->status = kNoPixels;
     // Four bytes a pixel must fit the module's 32-bit sizes, whatever limit

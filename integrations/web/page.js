@@ -128,13 +128,14 @@
     return `Truncated: the file holds ${held} of the ${pixels} pixels; ${rest}.`;
   }
 
-  // A palette of fewer than 256 colours leaves the rest black.
+  // A palette of fewer than 256 colours leaves the rest black; the words
+  // are the converter's and the thumbnailer's.
   function shortPaletteText(answer) {
     const name = answer.palette;
     if (answer.paletteColours >= 256) return null;
     if (answer.paletteColours > 0) return `${name} holds ${answer.paletteColours} of 256 colours; the rest are black.`;
-    const kept = answer.paletteIsCompanion ? ' (it still counts as the palette, so default.epl is not tried)' : '';
-    return `${name} holds 0 of 256 colours: all are black${kept}.`;
+    const kept = answer.paletteIsCompanion ? ' (default.epl is not used in its place)' : '';
+    return `${name} holds 0 of 256 colours; all are black${kept}.`;
   }
 
   function showBad(picture, answer) {

@@ -89,7 +89,7 @@ function makeDisk(root) {
     'Solo/NEAR.ECG': { mark: grey, colours: model.greyRamp,
       truncated: 'Truncated: the file holds 90 of the 100 pixels; the last 10 show the tail\'s bytes.' },
     'Pal/BADPAL.ECG': { palette: 'disk/Pal/BADPAL.EPL', colours: colours('Pal/BADPAL.EPL'),
-      warning: 'disk/Pal/BADPAL.EPL holds 0 of 256 colours: all are black (it still counts as the palette, so default.epl is not tried).' },
+      warning: 'disk/Pal/BADPAL.EPL holds 0 of 256 colours; all are black (default.epl is not used in its place).' },
     'Pal/HALF.ECG': { palette: 'disk/Pal/HALF.EPL', colours: colours('Pal/HALF.EPL'),
       warning: 'disk/Pal/HALF.EPL holds 50 of 256 colours; the rest are black.' },
     'Wide/WIDE.ECG': { mark: grey, colours: model.greyRamp, fitted: true },
