@@ -94,7 +94,8 @@ public:
     // Eight indices to a load and two pixels to a store: this loop is most
     // of the page's cost.
     // (Locals, so that no store into the RGBA is taken to change them.)
-    void TakeRow(const std::uint8_t* indices) override {
+    // The whole row is widened: past what the file delivered it is index 0.
+    void TakeRow(const std::uint8_t* indices, std::size_t /*delivered*/) override {
         const std::uint32_t* table = table_;
         std::uint8_t* out = out_;
         const std::uint32_t width = width_;

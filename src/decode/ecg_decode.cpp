@@ -64,7 +64,7 @@ EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, RowSink& sink)
             break;
         }
         if (got < width) std::memset(row + got, 0, width - got);
-        sink.TakeRow(row);
+        sink.TakeRow(row, got);
         // A source delivers fewer bytes only once they run out.
         if (got < width) {
             if (y + 1u < picture.height) sink.TakeBlankRows(picture.height - y - 1u);

@@ -58,9 +58,9 @@ class RowSink {
 public:
     // Room for the next row: at least the picture's width in bytes.
     virtual std::uint8_t* RowRoom() = 0;
-    // The row now in that room: width indices, index 0 past what the
-    // source delivered.
-    virtual void TakeRow(const std::uint8_t* indices) = 0;
+    // The row now in that room: width indices, the first `delivered` (1 to
+    // width) from the source, index 0 past them.
+    virtual void TakeRow(const std::uint8_t* indices, std::size_t delivered) = 0;
     // The last `count` rows (1 and up): index 0 throughout; no room was asked for.
     virtual void TakeBlankRows(std::uint32_t count) = 0;
 

@@ -11,25 +11,26 @@ bool AreaAverage::Start(std::uint32_t width, std::uint32_t height, const ColourT
     out_ = out;
     nextRow_ = outRow_ = 0;
     const std::size_t sums = std::size_t{out.size.width} * 3;
-    across_.reset(new (std::nothrow) std::uint64_t[sums]);
+    across_.reset(new (std::nothrow) std::uint32_t[sums]);
     sums_.reset(new (std::nothrow) std::uint64_t[sums]());
     return across_ && sums_;
 }
 
 // Picture pixel x spans [x * outWidth, (x + 1) * outWidth) and thumbnail
 // column c spans [c * width, (c + 1) * width): each pixel goes to the
-// columns it overlaps, weighed by the overlap.
-void AreaAverage::SpreadAcross(const std::uint8_t* indices) {
+// columns it overlaps, weighed by the overlap. The index-0 rest of a row
+// goes the same way as one span, column by column, so a row the file cut
+// short costs its known pixels, not its width.
+void AreaAverage::SpreadAcross(const std::uint8_t* indices, std::uint32_t known) {
     const std::uint64_t unit = out_.size.width;
     std::fill(across_.get(), across_.get() + unit * 3, 0);
-    std::uint64_t* column = across_.get();
+    std::uint32_t* column = across_.get();
     std::uint64_t columnEnd = width_;
-    for (std::uint32_t x = 0; x < width_; ++x) {
-        const ColourEntry& colour = colours_->entries[indices[x]];
-        const std::uint64_t end = (std::uint64_t{x} + 1) * unit;
-        for (std::uint64_t from = std::uint64_t{x} * unit; from < end;) {
+    auto add = [&](std::uint64_t from, std::uint64_t end, const ColourEntry& colour) {
+        while (from < end) {
             const std::uint64_t to = std::min(end, columnEnd);
-            const std::uint64_t weight = to - from;
+            // Within one column: at most its width of units.
+            const auto weight = static_cast<std::uint32_t>(to - from);
             column[0] += weight * colour.red;
             column[1] += weight * colour.green;
             column[2] += weight * colour.blue;
@@ -39,12 +40,17 @@ void AreaAverage::SpreadAcross(const std::uint8_t* indices) {
             }
             from = to;
         }
+    };
+    if (known > width_) known = width_;
+    for (std::uint32_t x = 0; x < known; ++x) {
+        add(std::uint64_t{x} * unit, (std::uint64_t{x} + 1) * unit, colours_->entries[indices[x]]);
     }
+    add(std::uint64_t{known} * unit, std::uint64_t{width_} * unit, colours_->entries[0]);
 }
 
-void AreaAverage::AddRow(const std::uint8_t* indices) {
+void AreaAverage::AddRow(const std::uint8_t* indices, std::uint32_t known) {
     if (nextRow_ >= height_) return;
-    SpreadAcross(indices);
+    SpreadAcross(indices, known);
     AddDown(1);
 }
 
@@ -54,9 +60,9 @@ void AreaAverage::AddUniformRows(std::uint8_t index, std::uint32_t count) {
     if (count == 0) return;
     const ColourEntry& colour = colours_->entries[index];
     for (std::size_t i = 0; i < std::size_t{out_.size.width} * 3; i += 3) {
-        across_[i] = std::uint64_t{width_} * colour.red;
-        across_[i + 1] = std::uint64_t{width_} * colour.green;
-        across_[i + 2] = std::uint64_t{width_} * colour.blue;
+        across_[i] = width_ * colour.red;
+        across_[i + 1] = width_ * colour.green;
+        across_[i + 2] = width_ * colour.blue;
     }
     AddDown(count);
 }
@@ -72,7 +78,7 @@ void AreaAverage::AddDown(std::uint32_t rows) {
         const std::uint64_t rowEnd = (std::uint64_t{outRow_} + 1) * height_;
         const std::uint64_t to = std::min(end, rowEnd);
         const std::uint64_t weight = to - from;
-        for (std::size_t i = 0; i < count; ++i) sums_[i] += across_[i] * weight;
+        for (std::size_t i = 0; i < count; ++i) sums_[i] += std::uint64_t{across_[i]} * weight;
         if (to == rowEnd) EmitRow();
         from = to;
     }

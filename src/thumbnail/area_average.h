@@ -23,14 +23,15 @@ public:
     // for the sums.
     bool Start(std::uint32_t width, std::uint32_t height, const ColourTable& colours, const ThumbnailLayout& out);
 
-    // The picture's next row, top-down, `width` indices. Exactly `height`
-    // rows in all (rows and runs together) fill every thumbnail row.
-    void AddRow(const std::uint8_t* indices);
+    // The picture's next row, top-down: `width` indices, of which those
+    // from `known` on are index 0 (and not read). Exactly `height` rows in
+    // all (rows and runs together) fill every thumbnail row.
+    void AddRow(const std::uint8_t* indices, std::uint32_t known);
     // The next `count` rows, every pixel `index`.
     void AddUniformRows(std::uint8_t index, std::uint32_t count);
 
 private:
-    void SpreadAcross(const std::uint8_t* indices);
+    void SpreadAcross(const std::uint8_t* indices, std::uint32_t known);
     void AddDown(std::uint32_t rows);
     void EmitRow();
 
@@ -39,6 +40,9 @@ private:
     ThumbnailLayout out_;
     std::uint32_t nextRow_ = 0;  // the picture row that comes next
     std::uint32_t outRow_ = 0;   // the thumbnail row being summed
-    std::unique_ptr<std::uint64_t[]> across_;  // this picture row, summed per thumbnail column, R G B
+    // This picture row, summed per thumbnail column, R G B: at most
+    // width units of 255 each, so 32 bits hold it (and the 32-bit builds
+    // multiply it in one step).
+    std::unique_ptr<std::uint32_t[]> across_;
     std::unique_ptr<std::uint64_t[]> sums_;    // the thumbnail row, summed over the picture rows so far
 };

@@ -13,7 +13,9 @@ public:
     AveragedRows(AreaAverage& average, std::uint8_t* room) : average_(average), room_(room) {}
 
     std::uint8_t* RowRoom() override { return room_; }
-    void TakeRow(const std::uint8_t* indices) override { average_.AddRow(indices); }
+    void TakeRow(const std::uint8_t* indices, std::size_t delivered) override {
+        average_.AddRow(indices, static_cast<std::uint32_t>(delivered));
+    }
     void TakeBlankRows(std::uint32_t count) override { average_.AddUniformRows(0, count); }
 
 private:
@@ -43,6 +45,6 @@ ThumbnailStatus AverageIndices(const std::uint8_t* indices, std::uint32_t width,
     }
     AreaAverage average;
     if (!average.Start(width, height, colours, out)) return ThumbnailStatus::NoMemory;
-    for (std::uint32_t y = 0; y < height; ++y) average.AddRow(indices + std::size_t{y} * width);
+    for (std::uint32_t y = 0; y < height; ++y) average.AddRow(indices + std::size_t{y} * width, width);
     return ThumbnailStatus::Made;
 }

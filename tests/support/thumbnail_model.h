@@ -70,11 +70,12 @@ struct ThumbImage {
 // The thumbnail of picture file `file` within `longest`, coloured by `colours`.
 inline ThumbImage Thumbnail(const Bytes& file, const ColourTable& colours, std::uint32_t longest) {
     const Tail tail = ReadTail(file);
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t{tail.width} * tail.height * 3);
+    std::vector<std::uint8_t> rgb(std::size_t{tail.width} * tail.height * 3);
     for (std::size_t i = 0; i < std::size_t{tail.width} * tail.height; ++i) {
         const ColourEntry& colour = colours.entries[i < file.size() ? file[i] : 0];
-        rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+        rgb[i * 3] = colour.red;
+        rgb[i * 3 + 1] = colour.green;
+        rgb[i * 3 + 2] = colour.blue;
     }
     ThumbImage image;
     image.size = FitThumb(tail.width, tail.height, longest);

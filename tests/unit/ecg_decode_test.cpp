@@ -198,8 +198,9 @@ public:
         std::fill(room_.begin(), room_.end(), kUntouched);
         return room_.data();
     }
-    void TakeRow(const std::uint8_t* indices) override {
+    void TakeRow(const std::uint8_t* indices, std::size_t delivered) override {
         rows.insert(rows.end(), indices, indices + room_.size() - 1);
+        delivers.push_back(delivered);
         ++takeRowCalls;
         if (room_.back() != kUntouched) roomOverrun = true;
     }
@@ -209,6 +210,7 @@ public:
     }
 
     Bytes rows;  // the rows handed over, without the blank ones
+    std::vector<std::size_t> delivers;  // how many bytes of each came from the source
     std::uint64_t blankRows = 0;
     int takeRowCalls = 0, blankCalls = 0;
     bool roomOverrun = false;
@@ -244,6 +246,8 @@ TEST(EcgDecode, HandsRowsToASinkAsTheLayoutGetsThem) {
         EXPECT_EQ(sink.takeRowCalls, c.rowCalls);
         EXPECT_EQ(sink.blankCalls, c.blankCalls);
         EXPECT_FALSE(sink.roomOverrun);
+        for (std::size_t y = 0; y < sink.delivers.size(); ++y)
+            EXPECT_EQ(sink.delivers[y], model::DeliveredBytes(c.file, picture.width, static_cast<std::uint32_t>(y))) << "row " << y;
         EXPECT_EQ(picture.bytesRead, std::min<std::uint64_t>(c.file.size(), PixelCount(picture)));
         ASSERT_EQ(sink.rows.size() + sink.blankRows * picture.width, PixelCount(picture));
         if (PixelCount(picture) > 1u << 20) continue;  // the layout's copy would be 4 GiB

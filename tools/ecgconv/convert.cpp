@@ -92,12 +92,15 @@ bool Encode(const Output& output, std::FILE* stream, const ConversionRun& run, s
                                                    : WriteBmp(output.image, stream, error);
 }
 
-// Every host's thumbnail of the picture as it is to be coloured.
-RgbImage ThumbnailOf(const IndexedImage& image, std::uint32_t longest) {
-    RgbImage thumbnail;
-    const ThumbnailLayout layout = thumbnail.Allocate(FitThumbnail(image.width, image.height, longest));
-    AverageIndices(image.pixels.data(), image.width, image.height, image.colours, layout);
-    return thumbnail;
+// Every host's thumbnail of the picture as it is to be coloured; false
+// (reported) when there is no memory for its sums.
+bool MakeThumbnail(const Input& input, const IndexedImage& image, ConversionRun& run, RgbImage& thumbnail) {
+    const ThumbnailLayout layout = thumbnail.Allocate(FitThumbnail(image.width, image.height, run.options.thumbnail));
+    if (AverageIndices(image.pixels.data(), image.width, image.height, image.colours, layout) == ThumbnailStatus::Made) {
+        return true;
+    }
+    run.messages.Error(input.path, "cannot make its thumbnail: " + SystemReason(ENOMEM));
+    return false;
 }
 
 // The folder `output` goes in, made if missing; false when it cannot be,
@@ -226,7 +229,7 @@ bool Convert(const Input& input, ConversionRun& run) {
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
     RgbImage thumbnail;
-    if (run.options.thumbnail != 0) thumbnail = ThumbnailOf(decoded.image, run.options.thumbnail);
+    if (run.options.thumbnail != 0 && !MakeThumbnail(input, decoded.image, run, thumbnail)) return false;
     const Output output{decoded.image, run.options.thumbnail != 0 ? &thumbnail : nullptr};
     if (toStandardOutput) {
         if (!WriteToStandardOutput(output, run)) return false;
