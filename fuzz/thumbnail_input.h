@@ -5,6 +5,7 @@
 // capped so that no input can make the thumbnail, or a run, large.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "eel_fixture.h"
@@ -40,13 +41,10 @@ inline Input Parse(const std::uint8_t* data, std::size_t size) {
 
 // The inverse, for the seed corpus.
 inline Bytes Join(std::uint32_t longest, unsigned order, unsigned padding, bool bottomUp, const Bytes& picture) {
-    // Reserved first: MinGW's GCC 12 otherwise warns of the copy into a
-    // vector grown from two bytes (-Warray-bounds, a false alarm).
-    Bytes input;
-    input.reserve(2 + picture.size());
-    input.push_back(static_cast<std::uint8_t>(((longest - 1u) & (kLargestSize - 1u)) | (order & 3u) << 6));
-    input.push_back(static_cast<std::uint8_t>((padding & 7u) | (bottomUp ? 8u : 0u)));
-    input.insert(input.end(), picture.begin(), picture.end());
+    Bytes input(2 + picture.size());
+    input[0] = static_cast<std::uint8_t>(((longest - 1u) & (kLargestSize - 1u)) | (order & 3u) << 6);
+    input[1] = static_cast<std::uint8_t>((padding & 7u) | (bottomUp ? 8u : 0u));
+    std::copy(picture.begin(), picture.end(), input.begin() + 2);
     return input;
 }
 

@@ -35,5 +35,6 @@ Thumbnail MakeThumbnail(const char* path, std::uint32_t limit) {
     }
     result.made = true;
     result.palette = picture.palette.origin;
+    result.paletteFound = picture.palette;
     return result;
 }

@@ -16,6 +16,7 @@ struct Thumbnail {
     std::string problem;  // when not made: why, for a message after the file's name
     RgbImage image;
     PaletteOrigin palette = PaletteOrigin::None;  // which palette coloured it
+    PaletteFound paletteFound;  // ... by name, with the candidates passed over
 };
 
 // `limit` is at least 1.

@@ -23,15 +23,17 @@ void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable
     }
 }
 
-bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table) {
+bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table, std::size_t& bytesRead) {
     unsigned byteCount = 0;
     if (!PaletteByteCount(tail, byteCount)) return false;
     std::uint8_t read[kPaletteBytes];
-    ExpandPaletteWords(read, words.ReadAt(0, read, byteCount), table);
+    bytesRead = words.ReadAt(0, read, byteCount);
+    ExpandPaletteWords(read, bytesRead, table);
     return true;
 }
 
 bool PaletteFromBytes(const std::uint8_t* bytes, std::size_t size, ColourTable& table) {
     MemoryBytes source(bytes, size);
-    return ReadPaletteWords(ReadTailOf(source), source, table);
+    std::size_t bytesRead = 0;
+    return ReadPaletteWords(ReadTailOf(source), source, table, bytesRead);
 }

@@ -24,9 +24,9 @@ bool PaletteByteCount(const TailReading& tail, unsigned& byteCount);
 void ExpandPaletteWords(const std::uint8_t* words, std::size_t size, ColourTable& table);
 
 // The colour words of a file whose tail is `tail`, read from the start of
-// `words`: true and the table filled, or false and the table untouched
-// when the tail says it is no palette.
-bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table);
+// `words`: true, the table filled and `bytesRead` the bytes of words it
+// got, or false and the table untouched when the tail says it is no palette.
+bool ReadPaletteWords(const TailReading& tail, ByteSource& words, ColourTable& table, std::size_t& bytesRead);
 
 // A palette file held in memory (the browser's build): true and the table
 // filled, or false and the table untouched when the bytes are no palette.

@@ -11,7 +11,7 @@ bool AreaAverage::Start(std::uint32_t width, std::uint32_t height, const ColourT
     out_ = out;
     nextRow_ = outRow_ = 0;
     const std::size_t sums = std::size_t{out.size.width} * 3;
-    across_.reset(new (std::nothrow) std::uint64_t[sums]);
+    across_.reset(new (std::nothrow) std::uint32_t[sums]);
     sums_.reset(new (std::nothrow) std::uint64_t[sums]());
     return across_ && sums_;
 }
@@ -24,12 +24,13 @@ bool AreaAverage::Start(std::uint32_t width, std::uint32_t height, const ColourT
 void AreaAverage::SpreadAcross(const std::uint8_t* indices, std::uint32_t known) {
     const std::uint64_t unit = out_.size.width;
     std::fill(across_.get(), across_.get() + unit * 3, 0);
-    std::uint64_t* column = across_.get();
+    std::uint32_t* column = across_.get();
     std::uint64_t columnEnd = width_;
     auto add = [&](std::uint64_t from, std::uint64_t end, const ColourEntry& colour) {
         while (from < end) {
             const std::uint64_t to = std::min(end, columnEnd);
-            const std::uint64_t weight = to - from;
+            // Within one column: at most its width of units.
+            const auto weight = static_cast<std::uint32_t>(to - from);
             column[0] += weight * colour.red;
             column[1] += weight * colour.green;
             column[2] += weight * colour.blue;
@@ -59,9 +60,9 @@ void AreaAverage::AddUniformRows(std::uint8_t index, std::uint32_t count) {
     if (count == 0) return;
     const ColourEntry& colour = colours_->entries[index];
     for (std::size_t i = 0; i < std::size_t{out_.size.width} * 3; i += 3) {
-        across_[i] = std::uint64_t{width_} * colour.red;
-        across_[i + 1] = std::uint64_t{width_} * colour.green;
-        across_[i + 2] = std::uint64_t{width_} * colour.blue;
+        across_[i] = width_ * colour.red;
+        across_[i + 1] = width_ * colour.green;
+        across_[i + 2] = width_ * colour.blue;
     }
     AddDown(count);
 }
@@ -77,7 +78,7 @@ void AreaAverage::AddDown(std::uint32_t rows) {
         const std::uint64_t rowEnd = (std::uint64_t{outRow_} + 1) * height_;
         const std::uint64_t to = std::min(end, rowEnd);
         const std::uint64_t weight = to - from;
-        for (std::size_t i = 0; i < count; ++i) sums_[i] += across_[i] * weight;
+        for (std::size_t i = 0; i < count; ++i) sums_[i] += std::uint64_t{across_[i]} * weight;
         if (to == rowEnd) EmitRow();
         from = to;
     }

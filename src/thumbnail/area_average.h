@@ -40,6 +40,9 @@ private:
     ThumbnailLayout out_;
     std::uint32_t nextRow_ = 0;  // the picture row that comes next
     std::uint32_t outRow_ = 0;   // the thumbnail row being summed
-    std::unique_ptr<std::uint64_t[]> across_;  // this picture row, summed per thumbnail column, R G B
+    // This picture row, summed per thumbnail column, R G B: at most
+    // width units of 255 each, so 32 bits hold it (and the 32-bit builds
+    // multiply it in one step).
+    std::unique_ptr<std::uint32_t[]> across_;
     std::unique_ptr<std::uint64_t[]> sums_;    // the thumbnail row, summed over the picture rows so far
 };

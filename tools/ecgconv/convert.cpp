@@ -38,6 +38,11 @@ void PrintInfo(const Input& input, const DecodedPicture& decoded, const Conversi
     std::string line = input.path + ": " + Dimensions(picture.width, picture.height) + ", " + PaletteText(decoded, run);
     const Shortfall shortfall = ShortfallOfSize(picture, input.size);
     if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
+    // Described whatever its size; said when a conversion would refuse it.
+    if (picture.width == 0 || picture.height == 0) line += "; no pixels: cannot be converted";
+    else if (PixelCount(picture) > kMaxPicturePixels) {
+        line += "; too large to convert (more than " + std::to_string(kMaxPicturePixels) + " pixels)";
+    }
     run.messages.Info(line);
 }
 
@@ -148,15 +153,38 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
     std::string error;
     errno = 0;
     bool written = Encode(image, stream, run, error);
-    if (written && std::fflush(stream) != 0) {
-        written = false;
-        error = SystemReason(errno);
+    if (written && std::fflush(stream) != 0) written = false;
+    // The system's reason (a full disk) rather than the encoder's "write error".
+    if (!written && errno != 0) error = SystemReason(errno);
+    if (!written) {
+        run.messages.Error("standard output", "cannot write: " + error);
+        run.messages.StandardOutputFailureSaid();
     }
-    if (!written) run.messages.Error("standard output", "cannot write: " + error);
     return written;
 }
 
+// A palette candidate that is there but could not be read is named: the
+// picture took its colours from elsewhere, or from none.
+void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    const PaletteFound& palette = decoded.picture.palette;
+    if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
+    if (ExamineFile(palette.passedOver).kind != FileKind::Regular) return;  // a folder, a FIFO, nothing
+    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
+}
+
+// A palette that gives fewer than 256 colours leaves the rest black; said
+// once for each palette file in a call.
+void WarnOfShortPalette(const DecodedPicture& decoded, ConversionRun& run) {
+    const PaletteFound& palette = decoded.picture.palette;
+    if (run.givenPalette != nullptr || palette.origin == PaletteOrigin::None || palette.colours >= 256) return;
+    if (run.shortPalettes.insert(palette.name).second) {
+        run.messages.Warning(palette.name, ShortPaletteWords(palette.colours));
+    }
+}
+
 void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfShortPalette(decoded, run);
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
     const Shortfall shortfall = ShortfallOf(decoded.picture, input.size);
     if (shortfall.missing > 0) {
@@ -239,6 +267,8 @@ void Describe(const Input& input, ConversionRun& run) {
         ++run.tally.failed;
         return;
     }
+    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfShortPalette(decoded, run);
     PrintInfo(input, decoded, run);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
@@ -247,18 +277,22 @@ void Describe(const Input& input, ConversionRun& run) {
 }  // namespace
 
 bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& messages) {
-    const FileFacts facts = ExamineFile(path);
+    const FileFacts file = ExamineFile(path);
+    PaletteFacts facts;
     std::string problem;
-    if (facts.kind == FileKind::Missing) problem = "cannot open palette: " + SystemReason(facts.error);
-    if (facts.kind == FileKind::Folder) problem = "cannot open palette: " + SystemReason(EISDIR);
-    if (facts.kind == FileKind::Other) problem = std::string("cannot open palette: it is ") + facts.otherKind;
+    if (file.kind == FileKind::Missing) problem = "cannot open palette: " + SystemReason(file.error);
+    if (file.kind == FileKind::Folder) problem = "cannot open palette: " + SystemReason(EISDIR);
+    if (file.kind == FileKind::Other) problem = std::string("cannot open palette: it is ") + file.otherKind;
     if (problem.empty()) {
         const TailReading tail = ReadEelTail(path.c_str());
         if (tail.kind == ProbeUnreadable) problem = "cannot open palette: " + SystemReason(tail.openError);
         else if (tail.kind == ProbeImage) problem = "not a palette: it is an ECG picture";
-        else if (LoadPalette(path.c_str(), table) != PaletteLoaded) problem = "cannot read palette";
+        else if (LoadPalette(path.c_str(), table, facts) != PaletteLoaded) problem = "cannot read palette";
     }
-    if (problem.empty()) return true;
+    if (problem.empty()) {
+        if (facts.colours < 256) messages.Warning(path, ShortPaletteWords(facts.colours));
+        return true;
+    }
     messages.Error(path, problem);
     return false;
 }

@@ -25,6 +25,7 @@ struct ConversionRun {
     Messages& messages;
     Tally tally{};
     std::set<std::string> unusableFolders;  // said once each
+    std::set<std::string> shortPalettes{};  // palettes of fewer than 256 colours, said once each
     std::string folderMade{};  // the output folder last made or found
 };
 
