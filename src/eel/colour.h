@@ -2,7 +2,6 @@
 // from: 16 bits, green 15-11, red 10-6, blue 5-1, bit 0 ignored.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Laid out as a Windows RGBQUAD.
@@ -26,15 +25,3 @@ ColourEntry ExpandColourWord(std::uint16_t word);
 // Index i shown as grey i: how tools show a picture no palette colours, so
 // that its owner can still see what it is.
 ColourTable GreyRampTable();
-
-// How coloured pixels are laid out: red, green, blue (3 bytes); the same
-// with alpha 255 (a canvas's RGBA); blue, green, red, 255 (a Windows DIB).
-enum class PixelOrder { Rgb, Rgba, Bgra };
-
-constexpr std::size_t BytesPerPixel(PixelOrder order) { return order == PixelOrder::Rgb ? 3 : 4; }
-
-// Colours `count` palette indices through `table` into `out`, which has
-// room for count x BytesPerPixel(order) bytes: the one place an index
-// becomes a colour, for every host that shows colours rather than indices.
-void ColourIndices(const std::uint8_t* indices, std::size_t count, const ColourTable& table, PixelOrder order,
-                   std::uint8_t* out);

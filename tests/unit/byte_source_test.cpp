@@ -1,6 +1,6 @@
-// What every source shares: bytes from memory at any offset, the one
-// read-until-full loop over devices that deliver in pieces, and the one
-// mapping of indices to colours.
+// What every source shares: bytes from memory and from a file stream at
+// any offset and at their end, and the one read-until-full loop over
+// devices that deliver in pieces.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,6 @@
 
 #include "decode/read_until_full.h"
 #include "eel/byte_source.h"
-#include "eel/colour.h"
 #include "eel/stream_bytes.h"
 
 namespace {
@@ -124,31 +123,6 @@ TEST(ReadUntilFull, AsksAgainUntilFullAtTheEndOrOnFailure) {
         EXPECT_EQ(got, c.expected) << c.what;
         for (std::size_t i = 0; i < got; ++i) EXPECT_EQ(into[i], ten[i]) << c.what << ", byte " << i;
         EXPECT_EQ(into[c.count], 0xA5) << c.what << ": written past the count";
-    }
-}
-
-TEST(ColourIndices, GivesEachIndexItsColourInTheOrderAsked) {
-    ColourTable table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        table.entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                            static_cast<std::uint8_t>(i ^ 0x5A), 0};  // blue, green, red
-    }
-    const std::uint8_t indices[] = {0, 255, 7};
-    auto expected = [&](PixelOrder order) {
-        std::vector<std::uint8_t> bytes;
-        for (std::uint8_t index : indices) {
-            const ColourEntry& c = table.entries[index];
-            if (order == PixelOrder::Bgra) bytes.insert(bytes.end(), {c.blue, c.green, c.red, 255});
-            else bytes.insert(bytes.end(), {c.red, c.green, c.blue});
-            if (order == PixelOrder::Rgba) bytes.push_back(255);
-        }
-        return bytes;
-    };
-    for (const PixelOrder order : {PixelOrder::Rgb, PixelOrder::Rgba, PixelOrder::Bgra}) {
-        std::vector<std::uint8_t> out(3 * BytesPerPixel(order) + 1, 0xA5);
-        ColourIndices(indices, 3, table, order, out.data());
-        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end() - 1), expected(order)) << static_cast<int>(order);
-        EXPECT_EQ(out.back(), 0xA5) << "written past the last pixel";
     }
 }
 
