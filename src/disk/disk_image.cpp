@@ -109,14 +109,14 @@ DiskImage OpenDiskImage(DiskBytes& bytes) {
             return image;
         }
         std::uint64_t next = kDimHeaderBytes;
-        int present = 0;
-        for (int t = 0; t < DiskImage::kDimTracks; ++t) present += header[1 + t] != 0;
+        std::uint64_t present = 0;
+        for (int t = 0; t < DiskImage::kDimTracks; ++t) present += header[1 + t] != 0 ? 1u : 0u;
         image.format = DimFormat(header[0]);
         image.trackBytes_ = trackBytes;
         // One converter writes type 2 (2HC) for 2HS images: the size says which.
         const std::uint64_t stored = image.fileSize_ - kDimHeaderBytes;
         const std::uint64_t twoHSTrack = 9u * 1024u;
-        if (header[0] == 2 && present > 0 && stored == present * twoHSTrack && stored != present * std::uint64_t{trackBytes}) {
+        if (header[0] == 2 && present > 0 && stored == present * twoHSTrack && stored != present * trackBytes) {
             image.format = DiskFormat::TwoHS;
             image.trackBytes_ = static_cast<std::uint32_t>(twoHSTrack);
         }

@@ -26,6 +26,10 @@ bool HoldsNameTail(const std::uint8_t* tail) {
     return i == 10;
 }
 
+// A NUL would end a name early and '/' would split it in two for every
+// caller, so both become '_'; Human68k writes neither into a name.
+char NameByte(std::uint8_t byte) { return byte == 0 || byte == '/' ? '_' : static_cast<char>(byte); }
+
 DiskDamage ReadDamage(DiskRead read) {
     return read == DiskRead::Failed ? DiskDamage::Unreadable : DiskDamage::NotInImage;
 }
@@ -45,12 +49,13 @@ void DecodeEntryName(const std::uint8_t (&raw)[32], DiskEntry& entry) {
     int extension = 3;
     while (extension > 0 && (raw[8 + extension - 1] == ' ' || raw[8 + extension - 1] == 0)) --extension;
     int n = 0;
-    // A NUL inside a name would end it early for every caller: it becomes '_'.
-    for (int i = 0; i < length; ++i) entry.name[n++] = base[i] != 0 ? static_cast<char>(base[i]) : '_';
+    for (int i = 0; i < length; ++i) entry.name[n++] = NameByte(base[i]);
     if (extension > 0) {
         entry.name[n++] = '.';
-        for (int i = 0; i < extension; ++i) entry.name[n++] = raw[8 + i] != 0 ? static_cast<char>(raw[8 + i]) : '_';
+        for (int i = 0; i < extension; ++i) entry.name[n++] = NameByte(raw[8 + i]);
     }
+    // A damaged entry of spaces alone still gets a name of one byte.
+    if (n == 0) entry.name[n++] = '_';
     entry.name[n] = '\0';
     entry.nameLength = n;
 }

@@ -2,7 +2,8 @@
 // subfolder's cluster chain, walked a 32-byte entry at a time. Names come
 // out as the disk's raw bytes (Shift-JIS): the first 8 and the next 10
 // bytes, trailing spaces and NULs cut, then '.' and the extension; a first
-// byte 0x05 is 0xE5. Deleted entries, volume labels (and long-name entries,
+// byte 0x05 is 0xE5; a NUL or '/' inside (damage) is '_', and so is a
+// name of spaces alone. Deleted entries, volume labels (and long-name entries,
 // which carry the label bit), `.` and `..` are skipped.
 #pragma once
 

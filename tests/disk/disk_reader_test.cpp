@@ -295,6 +295,9 @@ TEST(DiskNameTest, DecodesEntryNames) {
         {"ABCDEFGH", "TXT", std::string("\x00\x64\x20\x60\x85\x1A\x85\x1A\x00\x00", 10), "ABCDEFGH.TXT"},
         {"ABCDEFGH", "TXT", std::string("\x18\x00\x20\x60\x85\x1A\x85\x1A\x00\x00", 10), "ABCDEFGH.TXT"},
         {"ABCDEFGH", "TXT", std::string("XY\0Z\0\0\0\0\0\0", 10), "ABCDEFGH.TXT"},
+        // Damage: no name at all, and bytes that would end or split a path.
+        {"        ", "   ", std::string(10, '\0'), "_"},
+        {"A/B\0C   ", "E/G", std::string(10, '\0'), "A_B_C.E_G"},
     };
     for (const Case& c : cases) {
         std::uint8_t raw[32] = {};
