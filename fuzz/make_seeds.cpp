@@ -212,10 +212,10 @@ Corpus CrasherPaths() {
 // deleted entry, kept to its first 20 KiB (the system area and every
 // cluster it uses) so that each run is quick; a raw image that short is
 // still read.
-diskfixture::Floppy SeedDisk(diskfixture::Boot boot) {
+diskfixture::Floppy SeedDisk(diskfixture::Boot boot, diskfixture::Geometry geometry = {}) {
     using diskfixture::kRoot;
     using diskfixture::Pattern;
-    diskfixture::Floppy disk(boot);
+    diskfixture::Floppy disk(boot, geometry);
     disk.AddLabel("SEED");
     disk.AddFile(kRoot, "PIC", "ECG", Pattern(1500, 1));
     disk.AddDeleted(kRoot, "GONE", "ECG", Pattern(10, 2));
@@ -240,6 +240,14 @@ Corpus DiskImages() {
         diskfixture::Floppy disk = SeedDisk(boot);
         c[std::string(name) + "-short-raw"] = Short(disk);
         c[std::string(name) + "-dim"] = disk.Dim();
+    }
+    // The same tree on 128-byte sectors in 6 KiB: the structures lie close,
+    // so mutations meet them often. The layout needs its parameter block.
+    const diskfixture::Geometry tiny{128, 96, 2, 16};
+    for (const auto& [name, boot] : {std::pair<const char*, Boot>{"formatx", Boot::FormatX}, {"human68k", Boot::Human68k}}) {
+        diskfixture::Floppy disk = SeedDisk(boot, tiny);
+        c[std::string(name) + "-128-byte-sectors"] = Prefix(disk.bytes(), 6 * 1024);
+        c[std::string(name) + "-128-byte-sectors-dim"] = disk.Dim();
     }
     const std::pair<const char*, void (*)(diskfixture::Floppy&)> damages[] = {
         {"chain-loops", [](diskfixture::Floppy& d) { d.SetFat(3, 2); }},
@@ -266,8 +274,8 @@ Corpus DiskImages() {
 Corpus CrasherDisks() {
     Corpus c;
     diskfixture::Floppy cycle = SeedDisk(diskfixture::Boot::FormatX);
-    const std::size_t sub = diskfixture::Floppy::ClusterOffset(6) + 4 * 32;  // ., .., CAT, SUB, then this
-    std::copy_n(cycle.bytes().begin() + static_cast<long>(diskfixture::Floppy::ClusterOffset(6)), 32,
+    const std::size_t sub = cycle.ClusterOffset(6) + 4 * 32;  // ., .., CAT, SUB, then this
+    std::copy_n(cycle.bytes().begin() + static_cast<long>(cycle.ClusterOffset(6)), 32,
                 cycle.bytes().begin() + static_cast<long>(sub));
     std::copy_n("AGAIN      ", 11, cycle.bytes().begin() + static_cast<long>(sub));
     c["folder-names-itself"] = Short(cycle);
@@ -276,7 +284,7 @@ Corpus CrasherDisks() {
     c["chain-loops-onto-its-first-cluster"] = Short(loop);
     // Found by the fuzzer: an entry of spaces alone once gave an empty name.
     diskfixture::Floppy blank = SeedDisk(diskfixture::Boot::FormatX);
-    std::fill_n(blank.bytes().begin() + 5 * 1024 + 32, 11, ' ');  // PIC.ECG, after the label
+    std::fill_n(blank.bytes().begin() + static_cast<long>(blank.RootOffset() + 32), 11, ' ');  // PIC.ECG, after the label
     c["name-of-spaces-alone"] = Short(blank);
     return c;
 }

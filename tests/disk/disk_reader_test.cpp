@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                    DiskDamage::ClusterOutsideDisk},
         DamageCase{"FirstClusterOutside",
                    [](Floppy& d, std::uint16_t, Bytes&) {
-                       d.bytes()[5 * 1024 + 32 + 26] = 0xFF;  // the second root entry's cluster: 0x0FFx
-                       d.bytes()[5 * 1024 + 32 + 27] = 0x0F;
+                       d.bytes()[d.RootOffset() + 32 + 26] = 0xFF;  // the second root entry's cluster: 0x0FFx
+                       d.bytes()[d.RootOffset() + 32 + 27] = 0x0F;
                    },
                    DiskDamage::ClusterOutsideDisk},
         DamageCase{"FreeClusterInChain", [](Floppy& d, std::uint16_t v, Bytes&) { d.SetFat(v + 1, 0); },
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"RawCutInTheFile",
                    [](Floppy& d, std::uint16_t v, Bytes& image) {
                        image = d.bytes();
-                       image.resize(Floppy::ClusterOffset(static_cast<std::uint16_t>(v + 2)));
+                       image.resize(d.ClusterOffset(static_cast<std::uint16_t>(v + 2)));
                    },
                    DiskDamage::NotInImage},
         DamageCase{"DimCutInTheFile",
@@ -241,9 +241,9 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
     disk.SetFat(looped, looped);
     const std::uint16_t cycle = disk.AddFolder(kRoot, "CYCLE");
     // A folder entry inside CYCLE naming CYCLE itself.
-    const std::size_t back = Floppy::ClusterOffset(cycle) + 2 * 32;
-    std::copy(disk.bytes().begin() + static_cast<long>(Floppy::ClusterOffset(cycle)),
-              disk.bytes().begin() + static_cast<long>(Floppy::ClusterOffset(cycle)) + 32,
+    const std::size_t back = disk.ClusterOffset(cycle) + 2 * 32;
+    std::copy(disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)),
+              disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)) + 32,
               disk.bytes().begin() + static_cast<long>(back));
     std::copy_n("AGAIN      ", 11, disk.bytes().begin() + static_cast<long>(back));
     const std::uint16_t outside = disk.AddFolder(kRoot, "OUTSIDE");

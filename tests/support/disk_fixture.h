@@ -1,5 +1,6 @@
 // Builds X680x0 floppy images from a recipe, for the disk reader's tests
-// and the fuzzers' seeds: a 2HD disk (1232 sectors of 1024 bytes) with
+// and the fuzzers' seeds: a 2HD disk (1232 sectors of 1024 bytes, or a
+// smaller layout of the caller's, for quick fuzzing) with
 // either boot-sector style or none, folders, files with 18 + 3 and
 // Shift-JIS names, deleted entries and labels; then as a raw image, cut
 // short, or as a DIM that leaves its empty tracks out. The damage a test
@@ -18,13 +19,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum class Boot { FormatX, Human68k, None };
 
-constexpr std::uint32_t kSector = 1024;
-constexpr std::uint32_t kSectors = 1232;
-constexpr std::uint32_t kTrackBytes = 8 * kSector;
-constexpr std::uint32_t kRootSector = 5;
-constexpr std::uint32_t kRootEntries = 192;
-constexpr std::uint32_t kDataSector = 11;
-constexpr std::uint16_t kRoot = 0;  // the root folder, where a folder's cluster is asked for
+constexpr std::uint32_t kTrackBytes = 8 * 1024;  // a 2HD track, as DIM stores it
+constexpr std::uint16_t kRoot = 0;
+
+// The layout the parameter block states; one reserved sector, two FATs,
+// a sector a cluster.
+struct Geometry {
+    std::uint32_t sector = 1024;
+    std::uint32_t sectors = 1232;
+    std::uint32_t fatSectors = 2;
+    std::uint32_t rootEntries = 192;
+};  // the root folder, where a folder's cluster is asked for
 
 // Where a written entry lies, to damage it afterwards.
 struct Written {
@@ -34,9 +39,13 @@ struct Written {
 
 class Floppy {
 public:
-    explicit Floppy(Boot boot) : bytes_(std::size_t{kSectors} * kSector, 0xE5) {
+    explicit Floppy(Boot boot, Geometry geometry = {})
+        : g_(geometry),
+          rootSector_(1 + 2 * g_.fatSectors),
+          dataSector_(rootSector_ + g_.rootEntries * 32 / g_.sector),
+          bytes_(std::size_t{g_.sectors} * g_.sector, 0xE5) {
         // Formatting leaves the system area zeroed and the data area 0xE5.
-        std::memset(bytes_.data(), 0, std::size_t{kDataSector} * kSector);
+        std::memset(bytes_.data(), 0, std::size_t{dataSector_} * g_.sector);
         WriteBoot(boot);
         SetFat(0, 0xFFE);  // media byte 0xFE, then FF FF
         SetFat(1, 0xFFF);
@@ -47,7 +56,7 @@ public:
     Written AddFile(std::uint16_t folder, const std::string& base, const std::string& extension, const Bytes& data,
                     std::uint8_t attributes = 0x20) {
         Written w;
-        const std::uint32_t clusters = static_cast<std::uint32_t>((data.size() + kSector - 1) / kSector);
+        const std::uint32_t clusters = static_cast<std::uint32_t>((data.size() + g_.sector - 1) / g_.sector);
         if (clusters > 0) w.cluster = Allocate(clusters);
         for (std::size_t i = 0; i < data.size(); ++i) bytes_[ClusterOffset(w.cluster) + i] = data[i];
         w.entryOffset = AddEntry(folder, base, extension, attributes, w.cluster, static_cast<std::uint32_t>(data.size()));
@@ -57,7 +66,7 @@ public:
     // A folder with its `.` and `..`; its cluster is returned.
     std::uint16_t AddFolder(std::uint16_t parent, const std::string& base, const std::string& extension = "") {
         const std::uint16_t cluster = Allocate(1);
-        std::memset(&bytes_[ClusterOffset(cluster)], 0, kSector);
+        std::memset(&bytes_[ClusterOffset(cluster)], 0, g_.sector);
         AddEntry(parent, base, extension, 0x10, cluster, 0);
         AddEntry(cluster, ".", "", 0x10, cluster, 0);
         AddEntry(cluster, "..", "", 0x10, parent, 0);
@@ -73,7 +82,7 @@ public:
     // FAT entry `n` in both copies.
     void SetFat(std::uint16_t n, std::uint16_t value) {
         for (std::uint32_t copy = 0; copy < 2; ++copy) {
-            std::uint8_t* fat = &bytes_[(1 + 2 * copy) * std::size_t{kSector}];
+            std::uint8_t* fat = &bytes_[(1 + g_.fatSectors * copy) * std::size_t{g_.sector}];
             const std::size_t at = n * 3u / 2u;
             if (n % 2 == 0) {
                 fat[at] = static_cast<std::uint8_t>(value);
@@ -85,7 +94,8 @@ public:
         }
     }
 
-    static std::size_t ClusterOffset(std::uint16_t n) { return (kDataSector + n - 2u) * std::size_t{kSector}; }
+    std::size_t ClusterOffset(std::uint16_t n) const { return (dataSector_ + n - 2u) * std::size_t{g_.sector}; }
+    std::size_t RootOffset() const { return std::size_t{rootSector_} * g_.sector; }
     Bytes& bytes() { return bytes_; }
 
     // The disk as a DIM of type 0 (2HD) that stores only the tracks
@@ -115,17 +125,23 @@ private:
             const std::uint8_t head[] = {0x60, 0x3C, 0x90};
             std::memcpy(b, head, 3);
             std::memcpy(b + 3, "X68IPL30", 8);
-            const std::uint8_t block[] = {0x00, 0x04, 1, 1, 0, 2, 192, 0, 0xD0, 0x04, 0xFE, 2, 0, 8, 0, 2, 0};
+            const std::uint8_t block[] = {Lo(g_.sector), Hi(g_.sector), 1, 1, 0, 2, Lo(g_.rootEntries), Hi(g_.rootEntries),
+                                          Lo(g_.sectors), Hi(g_.sectors), 0xFE, Lo(g_.fatSectors), Hi(g_.fatSectors),
+                                          8, 0, 2, 0};
             std::memcpy(b + 0x0B, block, sizeof block);
             std::memcpy(b + 0x36, "FAT12   ", 8);
         } else {
             b[0] = 0x60;
             b[1] = 0x1C;
             std::memcpy(b + 2, "Hudson soft 2.00", 16);
-            const std::uint8_t block[] = {0x04, 0x00, 1, 2, 0x00, 0x01, 0x00, 192, 0x04, 0xD0, 0xFE, 2};
+            const std::uint8_t block[] = {Hi(g_.sector), Lo(g_.sector), 1, 2, 0x00, 0x01, Hi(g_.rootEntries),
+                                          Lo(g_.rootEntries), Hi(g_.sectors), Lo(g_.sectors), 0xFE, Lo(g_.fatSectors)};
             std::memcpy(b + 0x12, block, sizeof block);
         }
     }
+
+    static std::uint8_t Lo(std::uint32_t n) { return static_cast<std::uint8_t>(n); }
+    static std::uint8_t Hi(std::uint32_t n) { return static_cast<std::uint8_t>(n >> 8); }
 
     std::uint16_t Allocate(std::uint32_t clusters) {
         const std::uint16_t first = next_;
@@ -137,8 +153,8 @@ private:
 
     std::size_t AddEntry(std::uint16_t folder, const std::string& base, const std::string& extension,
                          std::uint8_t attributes, std::uint16_t cluster, std::uint32_t size) {
-        const std::size_t start = folder == kRoot ? std::size_t{kRootSector} * kSector : ClusterOffset(folder);
-        const std::size_t count = folder == kRoot ? kRootEntries : kSector / 32;
+        const std::size_t start = folder == kRoot ? RootOffset() : ClusterOffset(folder);
+        const std::size_t count = folder == kRoot ? g_.rootEntries : g_.sector / 32;
         std::size_t at = start;
         while (bytes_[at] != 0 && at < start + count * 32) at += 32;
         std::uint8_t* e = &bytes_[at];
@@ -158,6 +174,9 @@ private:
         return at;
     }
 
+    Geometry g_;
+    std::uint32_t rootSector_;
+    std::uint32_t dataSector_;
     Bytes bytes_;
     std::uint16_t next_ = 2;
 };
