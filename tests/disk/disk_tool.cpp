@@ -97,5 +97,5 @@ int main(int argc, char** argv) {
     DiskDamage damage;
     const Bytes data = disklisting::ReadFile(volume, found->second, damage);
     if (damage != DiskDamage::None) return 1;
-    return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
+    return data.empty() || std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
 }
