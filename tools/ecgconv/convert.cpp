@@ -14,6 +14,7 @@
 #include "picture_words.h"
 #include "pixel_shape.h"
 #include "png_output.h"
+#include "thumbnail/thumbnail.h"
 
 namespace {
 
@@ -79,8 +80,27 @@ void SkipExisting(const std::string& output, ConversionRun& run) {
     ++run.tally.skipped;
 }
 
-bool Encode(const IndexedImage& image, std::FILE* stream, const ConversionRun& run, std::string& error) {
-    return run.options.format == OutputFormat::Png ? WritePng(image, stream, error) : WriteBmp(image, stream, error);
+// What one conversion writes: the picture, or with --thumbnail its thumbnail.
+struct Output {
+    const IndexedImage& image;
+    const RgbImage* thumbnail;
+};
+
+bool Encode(const Output& output, std::FILE* stream, const ConversionRun& run, std::string& error) {
+    if (output.thumbnail != nullptr) return WriteRgbPng(*output.thumbnail, stream, error);
+    return run.options.format == OutputFormat::Png ? WritePng(output.image, stream, error)
+                                                   : WriteBmp(output.image, stream, error);
+}
+
+// Every host's thumbnail of the picture as it is to be coloured; false
+// (reported) when there is no memory for its sums.
+bool MakeThumbnail(const Input& input, const IndexedImage& image, ConversionRun& run, RgbImage& thumbnail) {
+    const ThumbnailLayout layout = thumbnail.Allocate(FitThumbnail(image.width, image.height, run.options.thumbnail));
+    if (AverageIndices(image.pixels.data(), image.width, image.height, image.colours, layout) == ThumbnailStatus::Made) {
+        return true;
+    }
+    run.messages.Error(input.path, "cannot make its thumbnail: " + SystemReason(ENOMEM));
+    return false;
 }
 
 // The folder `output` goes in, made if missing; false when it cannot be,
@@ -104,7 +124,7 @@ bool OutputFolderReady(const std::string& output, ConversionRun& run) {
 
 // Done, TargetExists (appeared meanwhile), or Failed (reported). Once
 // done, the output is recorded as written from `from`.
-CommitResult Write(const IndexedImage& image, const std::string& output, const std::string& from, bool replace,
+CommitResult Write(const Output& image, const std::string& output, const std::string& from, bool replace,
                    ConversionRun& run) {
     if (!OutputFolderReady(output, run)) return CommitResult::Failed;
     OutputFile file(output);
@@ -127,7 +147,7 @@ CommitResult Write(const IndexedImage& image, const std::string& output, const s
     return CommitResult::Failed;
 }
 
-bool WriteToStandardOutput(const IndexedImage& image, ConversionRun& run) {
+bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
     std::FILE* stream = BinaryOutput();
     std::string error;
     errno = 0;
@@ -208,10 +228,13 @@ bool Convert(const Input& input, ConversionRun& run) {
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
+    RgbImage thumbnail;
+    if (run.options.thumbnail != 0 && !MakeThumbnail(input, decoded.image, run, thumbnail)) return false;
+    const Output output{decoded.image, run.options.thumbnail != 0 ? &thumbnail : nullptr};
     if (toStandardOutput) {
-        if (!WriteToStandardOutput(decoded.image, run)) return false;
+        if (!WriteToStandardOutput(output, run)) return false;
     } else {
-        switch (Write(decoded.image, input.output, input.path, claim == Claim::Replace, run)) {
+        switch (Write(output, input.output, input.path, claim == Claim::Replace, run)) {
             case CommitResult::Done:
                 break;
             case CommitResult::TargetExists:
