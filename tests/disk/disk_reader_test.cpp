@@ -117,6 +117,39 @@ INSTANTIATE_TEST_SUITE_P(Containers, DiskTree,
                                          TreeCase{"NoBlockDim", Boot::None, Container::Dim, BootStyle::Defaults}),
                          [](const testing::TestParamInfo<TreeCase>& param) { return std::string(param.param.name); });
 
+// The 512-byte-sector floppies as raw images: their own parameter block
+// gives the layout, whatever the size suggests.
+TEST(DiskFormatsTest, RawImagesOfOtherFormatsReadByTheirBlock) {
+    struct Case {
+        const char* name;
+        diskfixture::Geometry geometry;
+        Boot boot;
+        DiskFormat format;
+        std::uint64_t dataOffset;
+    };
+    const Case cases[] = {
+        {"2HC", {512, 2400, 7, 224}, Boot::FormatX, DiskFormat::TwoHC, 29 * 512},
+        {"2HQ", {512, 2880, 9, 224}, Boot::FormatX, DiskFormat::TwoHQ, 33 * 512},
+        {"2HQ, Human68k 2.x block", {512, 2880, 9, 224}, Boot::Human68k, DiskFormat::TwoHQ, 33 * 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Floppy disk(c.boot, c.geometry);
+        const Bytes data = Pattern(1800, 3);
+        disk.AddFile(disk.AddFolder(kRoot, "PICS"), "CAT", "ECG", data);
+        DiskMemory bytes(disk.bytes().data(), disk.bytes().size());
+        DiskImage image = OpenDiskImage(bytes);
+        ASSERT_EQ(image.status, DiskOpen::Opened);
+        EXPECT_EQ(image.format, c.format);
+        const Volume volume = MountVolume(image);
+        ASSERT_EQ(volume.status, VolumeStatus::Mounted);
+        EXPECT_EQ(volume.layout.bytesPerSector, 512u);
+        EXPECT_EQ(volume.ClusterOffset(kFirstCluster), c.dataOffset);
+        DiskDamage damage;
+        EXPECT_EQ(disklisting::ReadFile(volume, disklisting::Walk(volume).found.at("PICS/CAT.ECG"), damage), data);
+    }
+}
+
 // Reads go anywhere in a file, backwards too, and stop at its end.
 TEST(DiskFileTest, ReadsAtAnyOffset) {
     Floppy disk(Boot::FormatX);
