@@ -18,7 +18,7 @@ class AnsiPathTest : public PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        ASSERT_EQ(GetACP(), 932u) << "run under LC_ALL=ja_JP.UTF-8 so Wine's ANSI code page is 932";
+        ASSERT_EQ(GetACP(), 932u) << "run under LC_CTYPE=ja_JP.UTF-8 (scripts/wine-run) so Wine's ANSI code page is 932";
     }
 
     // Which palette coloured the last decode, told by the whole table.

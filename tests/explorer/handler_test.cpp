@@ -2,6 +2,10 @@
 // it once the class is found: no registration needed.
 #include <shlwapi.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "failing_stream.h"
 #include "eel_model.h"
 #include "picture_check.h"
@@ -150,6 +154,29 @@ TEST(Handler, ShowsAShortPictureAsTheDecodeFillsIt) {
               "");
 }
 
+// A picture that is nothing but its tail: no row was stored, so the tail's
+// bytes are its first pixels, then index 0, by every route alike (a stream
+// of exactly the tail's size among them).
+TEST(Handler, ShowsAPictureThatIsOnlyItsTailAsAFileDoes) {
+    const ColourTable grey = model::GreyRamp();
+    for (const auto& [width, height] : {std::pair<std::uint16_t, std::uint16_t>{40, 30}, {8, 4}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Bytes tail = fixture::TailBytes({width, height, "EEL ", ".ECG"});
+        fixture::TempFolder folder;
+        fixture::WriteFile(folder / "TAIL.ECG", tail);
+        for (Init init : {Init::File, Init::Item, Init::Stream}) {
+            SCOPED_TRACE(NameOf(init));
+            EXPECT_EQ(Difference(ThumbnailOf(CreateFromDll, init, folder / "TAIL.ECG", 256), width, height,
+                                 [&](std::uint32_t x, std::uint32_t y) {
+                                     const std::size_t at = std::size_t{y} * width + x;
+                                     return Rgb(grey.entries[at < tail.size() ? tail[at] : 0]);
+                                 }),
+                      "");
+        }
+        EXPECT_TRUE(DeleteFileW(Wide(folder / "TAIL.ECG").c_str())) << "the file is still open";
+    }
+}
+
 // The pictures every host's thumbnail is held to (thumbnail_model.h):
 // the bitmap has the model's pixels, as ecgthumb's PNG and the page's
 // canvas do, whichever way the handler is given the picture.
@@ -255,6 +282,33 @@ TEST(Handler, PassesOnAStreamFailingPartWay) {
         }
         EXPECT_EQ(stream.References(), 1) << "the handler kept or over-released the stream";
     }
+}
+
+// What COM asks of a class factory: no aggregation, only the interfaces
+// the object has, and the caller's pointer set to null on every failure
+// (it was filled with a pattern first), with no object left alive.
+TEST(Handler, ItsFactoryRefusesWhatItCannotMake) {
+    Com<IClassFactory> factory;
+    ASSERT_EQ(FactoryFromDll(factory), S_OK);
+    Com<IThumbnailProvider> outer;  // any live object will do as the outer one
+    ASSERT_EQ(CreateFromDll(outer), S_OK);
+    const struct {
+        const char* what;
+        IUnknown* outer;
+        const IID& iid;
+        HRESULT hr;
+    } cases[] = {
+        {"an outer object asking for IUnknown", outer.Get(), IID_IUnknown, CLASS_E_NOAGGREGATION},
+        {"an outer object asking for the provider", outer.Get(), IID_IThumbnailProvider, CLASS_E_NOAGGREGATION},
+        {"an interface the provider lacks", nullptr, IID_IClassFactory, E_NOINTERFACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* object = reinterpret_cast<void*>(static_cast<std::uintptr_t>(0xA5A5A5A5u));
+        EXPECT_EQ(factory->CreateInstance(c.outer, c.iid, &object), c.hr);
+        EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IThumbnailProvider, nullptr), E_POINTER);
 }
 
 TEST(Handler, KeepsItsCallingRules) {

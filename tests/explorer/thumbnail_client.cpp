@@ -32,13 +32,17 @@ const char* NameOf(Init init) {
     return "?";
 }
 
-HRESULT CreateFromDll(Com<IThumbnailProvider>& provider) {
+HRESULT FactoryFromDll(Com<IClassFactory>& factory) {
     HMODULE module = HandlerDll();
     if (module == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     if (get == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return get(kTestHandlerClsid, IID_IClassFactory, factory.OutVoid());
+}
+
+HRESULT CreateFromDll(Com<IThumbnailProvider>& provider) {
     Com<IClassFactory> factory;
-    HRESULT hr = get(kTestHandlerClsid, IID_IClassFactory, factory.OutVoid());
+    const HRESULT hr = FactoryFromDll(factory);
     if (FAILED(hr)) return hr;
     return factory->CreateInstance(nullptr, IID_IThumbnailProvider, provider.OutVoid());
 }

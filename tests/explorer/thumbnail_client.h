@@ -57,7 +57,9 @@ struct Thumbnail {
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t{y} * width + x]; }
 };
 
-// The built DLL's provider, through its own DllGetClassObject.
+// The built DLL's class factory, from its own DllGetClassObject.
+HRESULT FactoryFromDll(Com<IClassFactory>& factory);
+// The built DLL's provider, through that factory.
 HRESULT CreateFromDll(Com<IThumbnailProvider>& provider);
 // The provider the registry names for .ecg, made by CoCreateInstance.
 HRESULT CreateFromRegistry(Com<IThumbnailProvider>& provider);

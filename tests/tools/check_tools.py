@@ -118,8 +118,10 @@ def main():
         work = pathlib.Path(scratch)
         pairs = make_fixtures(work / "fixtures")
         pictures = [p for p, _ in pairs]
+        # It names files with `\` between folders.
         host_report = run([ROOT / "scripts/wine-run", MINGW / "wineprefix", MINGW / "bin/ecghost.exe",
                            "--block", "-o", work / "host", MINGW / "bin/ecgload.dll"] + pictures).decode()
+        host_report = host_report.replace("\\", "/")
         run([NATIVE / "bin/ecgconv", "-o", work / "png"] + pictures)
         run([NATIVE / "bin/ecgconv", "-f", "bmp", "-o", work / "bmp"] + pictures)
         wine_converter = [ROOT / "scripts/wine-run", MINGW / "wineprefix", MINGW / "bin/ecgconv.exe"]

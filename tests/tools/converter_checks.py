@@ -174,7 +174,8 @@ def results_said(root, lines, stdout):
     problems = [] if len(said) - int(found.group(1)) in (0, 1) else \
         [f"stdout holds {len(said)} lines, the interrupted line says {found.group(1)} converted"]
     for line in said:
-        source, _, output = line.partition(" -> ")
+        # ecgconv.exe joins names with `\`
+        source, _, output = line.replace("\\", "/").partition(" -> ")
         if not (source.startswith("big/P") and (root / output).is_file()):
             problems.append(f"stdout line {line!r} names no output written")
     return problems

@@ -12,6 +12,7 @@ VERSION is the project's, as CMake has it: the one the plug-in and the
 host program must show.
 """
 import concurrent.futures
+import fnmatch
 import os
 import pathlib
 import subprocess
@@ -19,8 +20,8 @@ import sys
 import tempfile
 
 import fixture_recipes
-from fixture_recipes import FOLDER, indices, write_files
-from image_readers import ReadError, read_bmp
+from fixture_recipes import FOLDER, eel_palette, indices, write_files
+from image_readers import BLACK, ReadError, palette_colours, read_bmp
 from report import report
 
 WINE_RUN, PREFIX, HOST, PLUGIN, VERSION = sys.argv[1:6]
@@ -41,10 +42,11 @@ def picture(seed, width=5, height=3):
 
 
 class Bmp:
-    """Expected in a file: a BMP holding picture `seed`."""
+    """Expected in a file: a BMP holding picture `seed`; with `palette` (the
+    bytes of an EPL file, or BLACK), in its colours."""
 
-    def __init__(self, seed, width=5, height=3):
-        self.seed, self.width, self.height = seed, width, height
+    def __init__(self, seed, width=5, height=3, palette=None):
+        self.seed, self.width, self.height, self.palette = seed, width, height, palette
 
     def problem(self, data):
         try:
@@ -54,6 +56,9 @@ class Bmp:
         if (image.width, image.height) != (self.width, self.height) or \
                 image.indices != indices(self.width, self.height, self.seed):
             return f"does not hold picture {self.seed}"
+        if self.palette is not None and \
+                image.table != (BLACK if self.palette is BLACK else palette_colours(self.palette)):
+            return f"does not have the colours of its palette"
         return None
 
 
@@ -70,10 +75,12 @@ CASES = [
     ("version", {}, ["--version"], 0, ["ecghost " + VERSION], [], None),
     ("no plug-in named", {}, [], 2, [], ["ecghost: no plug-in named"], None),
     ("unknown option", {}, ["--frob", PLUGIN], 2, [], ["ecghost: unknown option '--frob'"], None),
-    ("missing DLL", {}, ["Z:\\nowhere\\none.dll"], 2, [], ["Z:\\nowhere\\none.dll: cannot load: "], None),
-    # The system's text "%1 is not a valid Win32 application", with the name.
+    # scripts/wine-run gives Wine's own texts in English, whatever the caller's language.
+    ("missing DLL", {}, ["Z:\\nowhere\\none.dll"], 2, [], ["Z:\\nowhere\\none.dll: cannot load: Module not found."],
+     None),
+    # The system's text with the name in it (Wine's English "Bad EXE format for %1.").
     ("file that is not a DLL", {"bad.dll": b"hello"}, ["bad.dll"], 2, [],
-     ["bad.dll: cannot load: bad.dll"], {"bad.dll": b"hello"}),
+     ["bad.dll: cannot load: Bad EXE format for bad.dll."], {"bad.dll": b"hello"}),
     ("DLL that is no plug-in", {}, ["C:\\windows\\system32\\version.dll"], 2, [],
      ["version.dll: not a plug-in: no export _DPGetInfo"], None),
     ("information only", {}, [PLUGIN], 0, INFO_LINES, [], None),
@@ -153,18 +160,65 @@ CASES = [
      {"pics/CAT.ECG": None, "pics/DOG.ECG": None, "pics/note.txt": b"x", "pics/CAT.bmp": Bmp(1),
       "pics/DOG.bmp": Bmp(2)}),
     # Code page 932 names whose second byte is 0x5C, in the folders too.
+    # One separator in what it prints, Windows' own, whichever the user typed.
+    ("'/' typed, '\\' printed", {"pics/CAT.ECG": picture(1)}, ["-o", "out/sub", PLUGIN, "pics/CAT.ECG"], 0,
+     ["pics\\CAT.ECG: decoded 5 x 3 -> out\\sub\\CAT.bmp"], [], {"pics/CAT.ECG": None, "out/sub/CAT.bmp": Bmp(1)}),
     ("code page 932 names", {"表/ソ.ECG": picture(7)}, ["-o", "出力\\表", PLUGIN, "表\\ソ.ECG"], 0,
      ["表\\ソ.ECG: decoded 5 x 3 -> 出力\\表\\ソ.bmp"], [], {"表/ソ.ECG": None, "出力/表/ソ.bmp": Bmp(7)}),
 ]
 
+SHORT = "*~*"  # in the names of the files after a run: a short name, as the volume (here Wine) makes it up
+
+# Names the ANSI code page cannot spell, which the plug-in must never get
+# as a lookalike: the code page the case runs in, then a case as above.
+NAME_CASES = [
+    (932, ("ü beside u: through its short name its palette is out of reach, so it is refused by its name",
+           {"ü.ECG": picture(1), "ü.EPL": eel_palette(1), "u.ECG": picture(2)}, [PLUGIN, "ü.ECG", "u.ECG"], 1,
+           ["u.ECG: decoded 5 x 3 -> u.bmp"],
+           ["ü.ECG: not decoded: the plug-in takes the short name ", ", through which it would not find the palette ü.EPL"],
+           {"ü.ECG": None, "ü.EPL": None, "u.ECG": None, "u.bmp": Bmp(2)})),
+    (932, ("ü beside u, no palette: ü decoded through its short name, u as itself",
+           {"ü.ECG": picture(1), "u.ECG": picture(2)}, ["-o", "out", PLUGIN, "ü.ECG", "u.ECG"], 0,
+           ["ü.ECG: decoded 5 x 3 -> out\\", "u.ECG: decoded 5 x 3 -> out\\u.bmp"], [],
+           {"ü.ECG": None, "u.ECG": None, "out/u.bmp": Bmp(2), f"out/{SHORT}.bmp": Bmp(1, palette=BLACK)})),
+    (932, ("漢字😀: code page 932 spells the kanji, not the emoji",
+           {"漢字😀.ECG": picture(5)}, [PLUGIN, "漢字😀.ECG"], 0, ["漢字😀.ECG: decoded 5 x 3 -> "], [],
+           {"漢字😀.ECG": None, f"{SHORT}.bmp": Bmp(5)})),
+    (1252, ("Ω-ü-é beside O-ü-é: code page 1252 spells ü and é, not Ω",
+            {"Ω-ü-é.ECG": picture(3), "O-ü-é.ECG": picture(4), "default.epl": eel_palette(2)},
+            [PLUGIN, "Ω-ü-é.ECG", "O-ü-é.ECG"], 0,
+            ["Ω-ü-é.ECG: decoded 5 x 3 -> ", "O-ü-é.ECG: decoded 5 x 3 -> O-ü-é.bmp"], [],
+            {"Ω-ü-é.ECG": None, "O-ü-é.ECG": None, "default.epl": None, "O-ü-é.bmp": Bmp(4, palette=eel_palette(2)),
+             f"{SHORT}.bmp": Bmp(3, palette=eel_palette(2))})),
+    (1252, ("a folder 1252 cannot spell: its short name, the palette and the BMP beside the picture",
+            {"Ω/CAT.ECG": picture(6), "Ω/CAT.EPL": eel_palette(3)}, [PLUGIN, "Ω/CAT.ECG"], 0,
+            ["Ω\\CAT.ECG: decoded 5 x 3 -> "], [],
+            {"Ω/CAT.ECG": None, "Ω/CAT.EPL": None, "Ω/CAT.bmp": Bmp(6, palette=eel_palette(3))})),
+    (1252, ("an -o folder 1252 cannot spell, not made yet: refused, no lookalike made",
+            {"CAT.ECG": picture(1)}, ["-o", "Ωout", PLUGIN, "CAT.ECG"], 2, [],
+            ["Ωout: cannot use as the output folder: the ANSI code page (1252) cannot spell the name, and it has no "
+             "short name: "], {"CAT.ECG": None})),
+    (1252, ("a name with no short name: refused by its name, the other files decoded",
+            {"CAT.ECG": picture(1)}, [PLUGIN, "Ωnone.ECG", "CAT.ECG"], 1, ["CAT.ECG: decoded 5 x 3 -> CAT.bmp"],
+            ["Ωnone.ECG: not decoded: the ANSI code page (1252) cannot spell the name, and it has no short name: "],
+            {"CAT.ECG": None, "CAT.bmp": Bmp(1)})),
+]
+
 
 def check_files(folder, expected):
+    """Exactly the `expected` files; a name holding SHORT stands for the one
+    file it matches."""
     problems = []
     found = {str(p.relative_to(folder)): p for p in folder.rglob("*") if p.is_file() or not any(p.iterdir())}
-    if set(found) != set(expected):
+    named = {}
+    for name in expected:
+        matches = fnmatch.filter(found, name) if SHORT in name else [name] if name in found else []
+        if len(matches) == 1:
+            named[name] = matches[0]
+    if set(found) != set(named.values()) or len(named) != len(expected):
         problems.append(f"files {sorted(found)}, expected {sorted(expected)}")
     for name, content in expected.items():
-        path = found.get(name)
+        path = found.get(named.get(name))
         if path is None or content is None:
             continue
         if content == FOLDER:
@@ -179,11 +233,13 @@ def check_files(folder, expected):
     return problems
 
 
-def run_case(folder, files, args, status, out_parts, err_parts, after):
+def run_case(folder, files, args, status, out_parts, err_parts, after, code_page=932):
     write_files(folder, files)
+    environment = dict(os.environ, ECG_WINE_CODE_PAGE=str(code_page))
     with open("/dev/full" if FULL_STDOUT in args else os.devnull, "wb") as full:
         result = subprocess.run([WINE_RUN, PREFIX, HOST] + [a for a in args if a != FULL_STDOUT], cwd=folder,
-                                stdout=full if FULL_STDOUT in args else subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=full if FULL_STDOUT in args else subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=environment, timeout=300)
     result.stdout = result.stdout or b""
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
@@ -203,18 +259,20 @@ def run_case(folder, files, args, status, out_parts, err_parts, after):
     return problems
 
 
-def run_in_own_folder(case):
+def run_in_own_folder(case, code_page=932):
     name, files, args, status, out_parts, err_parts, after = case
     with tempfile.TemporaryDirectory() as scratch:
-        return [f"{name}: {p}" for p in run_case(pathlib.Path(scratch), files, args, status, out_parts, err_parts, after)]
+        return [f"{name}: {p}" for p in
+                run_case(pathlib.Path(scratch), files, args, status, out_parts, err_parts, after, code_page)]
 
 
 def main():
     # Each start of Wine takes seconds: the cases run side by side, each in
     # its own folder.
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
-        problems = [p for found in pool.map(run_in_own_folder, CASES) for p in found]
-    return report(problems, f"{len(CASES)} cases")
+        runs = [(case, 932) for case in CASES] + [(case, code_page) for code_page, case in NAME_CASES]
+        problems = [p for found in pool.map(lambda run: run_in_own_folder(*run), runs) for p in found]
+    return report(problems, f"{len(runs)} cases")
 
 
 if __name__ == "__main__":

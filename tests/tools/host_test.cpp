@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ansi_names.h"
 #include "handed_picture.h"
 #include "host_options.h"
 #include "whole_file.h"
@@ -75,6 +76,33 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
         Request request;
         EXPECT_EQ(ParseArguments(2, argv, request), L"") << alone;
     }
+}
+
+// Under code page 932 (scripts/wine-run): a name is handed over as itself
+// only when the code page spells every character, never best-fitted.
+TEST(AnsiNames, SpellsExactlyOrNotAtAll) {
+    ASSERT_EQ(GetACP(), 932u);
+    const struct {
+        const wchar_t* name;
+        const char* ansi;  // nullptr: not spelt
+    } cases[] = {
+        {L"", ""},
+        {L"pics\\CAT.ECG", "pics\\CAT.ECG"},
+        {L"\u8868\\\u30bd.ECG", "\x95\x5c\\\x83\x5c.ECG"},  // trail bytes 0x5C
+        {L"\u03a9.ECG", "\x83\xb6.ECG"},                      // Greek is in 932
+        {L"\u00fc.ECG", nullptr},                               // best fit would give "u.ECG"
+        {L"\u6f22\u5b57\U0001f600.ECG", nullptr},                 // the emoji: "??"
+        {L"\xd800.ECG", nullptr},                               // a lone surrogate
+    };
+    for (const auto& c : cases) {
+        std::string ansi = "unchanged";
+        EXPECT_EQ(ExactAnsi(c.name, ansi), c.ansi != nullptr) << ToUtf8(c.name);
+        EXPECT_EQ(ansi, c.ansi != nullptr ? c.ansi : "unchanged") << ToUtf8(c.name);
+    }
+    std::string ansi;
+    std::wstring reason;
+    EXPECT_EQ(SpellInAnsi(L"\u00fc-none.ECG", ansi, reason), AnsiSpelling::None) << "no file, no short name";
+    EXPECT_NE(reason.find(L"cannot spell the name, and it has no short name: "), std::wstring::npos);
 }
 
 TEST(WholeFile, WritesAllPartsOrLeavesEverythingAsItWas) {

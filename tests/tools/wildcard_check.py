@@ -8,7 +8,9 @@ program receives is named in its output: ecgconv --info describes it (or
 says it cannot open it), ecghost decodes it into a folder outside (or says
 it cannot). Names with 0x5C as a second byte (ソ, 表) are passed through
 untouched when they hold no wildcard, and expanded with their folder kept
-when they do. ecgconv.exe, in UTF-8, also gets names code page 932 lacks.
+when they do. Both also get names code page 932 lacks: ecgconv.exe runs
+in UTF-8, ecghost.exe reads its command line as Unicode. ecghost prints
+names with '\\' between folders, whichever separator was typed.
 
 usage: wildcard_check.py WINE_RUN PREFIX ECGCONV_EXE ECGHOST_EXE PLUGIN_DLL
 """
@@ -44,9 +46,9 @@ CASES = [
     ("ソ*", ["ソ.ECG"]),
 ]
 
-# ecgconv.exe only, whose code page is UTF-8: names beyond code page 932
-# expanded as they are, never bent to the nearest letter ("u.ECG").
-CONVERTER_CASES = [
+# Names beyond code page 932 expanded as they are, never bent to the
+# nearest letter ("u.ECG").
+UNICODE_CASES = [
     ("uu\\*.ECG", ["uu\\ü.ECG", "uu\\Ω-ü-é.ECG", "uu\\漢字😀.ECG", "uu\\表.ECG"]),
     ("uu\\?.ECG", ["uu\\ü.ECG", "uu\\表.ECG"]),
     ("uu/漢*", ["uu/漢字😀.ECG"]),
@@ -77,15 +79,17 @@ def main():
         folder = pathlib.Path(scratch)
         write_files(folder, {name: picture(2, 1) for name in FILES})
         runs = [(program, argument, expected) for program in NAMED for argument, expected in CASES]
-        runs += [("ecgconv", argument, expected) for argument, expected in CONVERTER_CASES]
+        runs += [(program, argument, expected) for program in NAMED for argument, expected in UNICODE_CASES]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             received = list(pool.map(lambda i: names_received(runs[i][0], folder, runs[i][1], f"{out}/{i}"),
                                      range(len(runs))))
     problems = []
     for (program, argument, expected), got in zip(runs, received):
+        if program == "ecghost":
+            expected = [name.replace("/", "\\") for name in expected]
         if sorted(got) != sorted(expected):
             problems.append(f"{program} {argument!r}: received {got}, expected {expected}")
-    return report(problems, f"{len(CASES)} arguments, {len(NAMED)} programs; {len(CONVERTER_CASES)} for ecgconv")
+    return report(problems, f"{len(CASES) + len(UNICODE_CASES)} arguments, {len(NAMED)} programs")
 
 
 if __name__ == "__main__":

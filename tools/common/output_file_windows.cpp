@@ -2,7 +2,9 @@
 // a file that is there already) under a short name of its own in the
 // target's folder; the move is MoveFileExA, allowed to replace only when
 // asked. The temporary is shared for deletion, so an interrupt arriving on
-// another thread can remove it while this one still writes (interrupt.h).
+// another thread can remove it while this one still writes (interrupt.h),
+// and its handle is registered for the interrupt to close
+// (interrupt_windows.h).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 
 #include "interrupt.h"
+#include "interrupt_windows.h"
 #include "output_file.h"
 #include "path_text.h"
 #include "windows_error.h"
@@ -49,6 +52,7 @@ std::FILE* OutputFile::Open() {
             if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
             return nullptr;
         }
+        CloseOnInterrupt(handle);
         temporary_ = name;  // from here the destructor removes it
         const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
         if (descriptor < 0) {

@@ -1,5 +1,7 @@
 #include "host_options.h"
 
+#include <windows.h>
+
 #include "command_line.h"
 #include "console_wide.h"
 
@@ -41,7 +43,7 @@ const OptionTable kTable{kOptions, sizeof kOptions / sizeof kOptions[0], false};
 
 std::wstring ParseArguments(int argc, const char* const* argv, Request& request) {
     const CommandLine line = ReadCommandLine(argc, argv, kTable);
-    if (!line.error.empty()) return FromAnsi(line.error);
+    if (!line.error.empty()) return FromCodePage(CP_UTF8, line.error.c_str());
     for (const GivenOption& given : line.options) {
         switch (given.id) {
             case kFolder:

@@ -19,5 +19,6 @@ struct Request {
     bool version = false;
 };
 
-// An empty string, or why the command line is unusable.
+// An empty string, or why the command line is unusable. The arguments and
+// so the request's names are UTF-8.
 std::wstring ParseArguments(int argc, const char* const* argv, Request& request);

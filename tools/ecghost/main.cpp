@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_names.h"
 #include "console_wide.h"
 #include "exit_status.h"
 #include "file_system.h"
@@ -41,12 +42,54 @@ Outcome Worse(Outcome a, Outcome b) {
     return a == Outcome::Skipped || b == Outcome::Skipped ? Outcome::Skipped : Outcome::Done;
 }
 
-void PrintInfo(const std::string& path, const PluginLibrary& plugin) {
+// Every name as Windows writes it, with '\' between folders, whichever
+// separator the user typed. '/' is never the second byte of a double-byte
+// character, so this changes no character but the separators.
+std::wstring Shown(std::wstring name) {
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
+}
+
+std::wstring ShownAnsi(const std::string& name) { return Shown(FromAnsi(name)); }
+
+// A file named on the command line: as the user wrote it, and as the
+// plug-in and the A calls get it (ansi_names.h).
+struct NamedFile {
+    std::wstring shown;
+    std::wstring wide;
+    std::string ansi;      // empty when no spelling means this file
+    std::wstring problem;  // ... and then why
+};
+
+NamedFile PictureNamed(const std::string& utf8) {
+    NamedFile file{Shown(FromUtf8(utf8)), FromUtf8(utf8), {}, {}};
+    std::string ansi;
+    std::wstring reason;
+    switch (SpellInAnsi(file.wide, ansi, reason)) {
+        case AnsiSpelling::Exact: file.ansi = ansi; break;
+        case AnsiSpelling::Short: {
+            std::wstring why;
+            if (SamePalettes(file.wide, ansi, why)) {
+                file.ansi = ansi;
+            } else {
+                file.problem = L"not decoded: the plug-in takes the short name " + ShownAnsi(ansi) +
+                               L", through which " + Shown(why);
+            }
+            break;
+        }
+        case AnsiSpelling::None: file.problem = L"not decoded: " + reason; break;
+    }
+    return file;
+}
+
+void PrintInfo(const std::wstring& shown, const PluginLibrary& plugin) {
     InfoRecord info{};
     info.size = sizeof info;
     const int result = plugin.getInfo(&info);
     auto text = [](const char* cp932) { return FromCodePage(932, cp932); };
-    Print(L"Plug-in " + FromAnsi(path) + (result == 1 ? L"" : L" (_DPGetInfo answered " + std::to_wstring(result) + L")"));
+    Print(L"Plug-in " + shown + (result == 1 ? L"" : L" (_DPGetInfo answered " + std::to_wstring(result) + L")"));
     Print(L"  name:        " + text(info.name));
     Print(L"  file type:   " + text(info.fileTypeText));
     Print(L"  extension:   " + text(info.extension));
@@ -58,17 +101,18 @@ void PrintInfo(const std::string& path, const PluginLibrary& plugin) {
 struct Call {
     const Request& request;
     OutputGuard guard;
+    std::string folder;  // -o's folder in the ANSI code page; empty: beside each file
 };
 
 // Writes one output unless that would lose a file (output_guard.h); every
 // outcome but Done is reported.
 Outcome WriteOutput(const std::string& target, const std::vector<FilePart>& parts, Call& call) {
-    const std::wstring name = FromAnsi(target);
+    const std::wstring name = ShownAnsi(target);
     const std::wstring exists = name + L": exists; not overwritten (--force replaces it)";
     std::string problem;
     const Claim claim = call.guard.ClaimOutput(target, problem);
     if (claim == Claim::Refused) {
-        PrintError(name + L": " + FromAnsi(problem));
+        PrintError(name + L": " + ShownAnsi(problem));
         return Outcome::Failed;
     }
     if (claim == Claim::Skip) {
@@ -90,53 +134,57 @@ Outcome WriteOutput(const std::string& target, const std::vector<FilePart>& part
 }
 
 // Writes one handed-over picture, and with --block its block.
-Outcome WritePicture(const std::string& file, const std::string& suffix, void* header, void* bits, Call& call) {
+Outcome WritePicture(const NamedFile& file, const std::string& suffix, void* header, void* bits, Call& call) {
     HandedPicture picture;
     std::wstring error;
     if (!ViewHandedPicture(header, bits, picture, error)) {
-        PrintError(FromAnsi(file) + L": decoded, but " + error);
+        PrintError(file.shown + L": decoded, but " + error);
         return Outcome::Failed;
     }
     // A BMP with no row is one that readers refuse: none is written.
     if (picture.width == 0 || picture.height == 0) {
-        PrintError(FromAnsi(file) + L": " + std::to_wstring(std::llabs(picture.width)) + L" x " +
+        PrintError(file.shown + L": " + std::to_wstring(std::llabs(picture.width)) + L" x " +
                    std::to_wstring(std::llabs(picture.height)) + L" picture has no pixels to write");
         return Outcome::Failed;
     }
-    const std::string& folder = call.request.folder;
-    const std::string bmp = OutputNameFor(file, folder, (suffix + ".bmp").c_str());
+    const std::string& folder = call.folder;
+    const std::string bmp = OutputNameFor(file.ansi, folder, (suffix + ".bmp").c_str());
     BITMAPFILEHEADER fileHeader;
     const Outcome bmpOutcome = WriteOutput(bmp, BmpFileParts(picture, fileHeader), call);
     if (bmpOutcome == Outcome::Failed) return bmpOutcome;
     Outcome outcome = bmpOutcome;
     if (call.request.writeBlock) {
-        const std::string block = OutputNameFor(file, folder, (suffix + ".block").c_str());
+        const std::string block = OutputNameFor(file.ansi, folder, (suffix + ".block").c_str());
         std::vector<FilePart> parts;
         if (!BlockFileParts(picture, parts)) {
-            PrintError(FromAnsi(block) + L": not written: the rows do not lie in the header's block");
+            PrintError(ShownAnsi(block) + L": not written: the rows do not lie in the header's block");
             return Outcome::Failed;
         }
         outcome = Worse(outcome, WriteOutput(block, parts, call));
         if (outcome == Outcome::Failed) return outcome;
     }
     if (bmpOutcome == Outcome::Done) {
-        Print(FromAnsi(file) + L": decoded " + std::to_wstring(picture.width) + L" x " +
-              std::to_wstring(picture.height) + L" -> " + FromAnsi(bmp));
+        Print(file.shown + L": decoded " + std::to_wstring(picture.width) + L" x " +
+              std::to_wstring(picture.height) + L" -> " + ShownAnsi(bmp));
     }
     return outcome;
 }
 
 // Decodes one file and writes what came back.
-Outcome DecodeFile(const PluginLibrary& plugin, const std::string& file, Call& call) {
+Outcome DecodeFile(const PluginLibrary& plugin, const NamedFile& file, Call& call) {
+    if (file.ansi.empty()) {
+        PrintError(file.shown + L": " + file.problem);
+        return Outcome::Failed;
+    }
     DecodeRecord record{};
     record.size = sizeof record;
-    const int result = plugin.decode(file.c_str(), &record);
+    const int result = plugin.decode(file.ansi.c_str(), &record);
     if (result == kDecodeNotMine) {
-        PrintError(FromAnsi(file) + L": not an ECG picture (or cannot be opened)");
+        PrintError(file.shown + L": not an ECG picture (or cannot be opened)");
         return Outcome::Failed;
     }
     if (result != kDecodeSucceeded) {
-        PrintError(FromAnsi(file) + L": failed (the plug-in answered " + std::to_wstring(result) + L")");
+        PrintError(file.shown + L": failed (the plug-in answered " + std::to_wstring(result) + L")");
         return Outcome::Failed;
     }
     Outcome outcome = Outcome::Done;
@@ -155,31 +203,50 @@ bool MakeOutputFolder(const std::string& folder) {
     const int error = MakeFolders(folder, &failedAt);
     if (error == 0) return true;
     const std::wstring reason =
-        error == ENOTDIR ? FromAnsi(failedAt) + L" is a file, not a folder" : FromAnsi(SystemReason(error));
-    PrintError(FromAnsi(folder) + L": cannot create the folder: " + reason);
+        error == ENOTDIR ? ShownAnsi(failedAt) + L" is a file, not a folder" : FromAnsi(SystemReason(error));
+    PrintError(ShownAnsi(folder) + L": cannot create the folder: " + reason);
     return false;
 }
 
 int Run(const Request& request) {
     PluginLibrary plugin;
     std::wstring loadError;
-    if (!LoadPluginLibrary(request.plugin, plugin, loadError)) {
-        PrintError(FromAnsi(request.plugin) + L": " + loadError);
+    const std::wstring pluginName = FromUtf8(request.plugin);
+    if (!LoadPluginLibrary(pluginName, plugin, loadError)) {
+        PrintError(Shown(pluginName) + L": " + loadError);
         return kBadCall;
     }
-    if (!request.folder.empty() && !MakeOutputFolder(request.folder)) {
-        UnloadPluginLibrary(plugin);
-        return kBadCall;
+    Call call{request, OutputGuard(request.force), {}};
+    if (!request.folder.empty()) {
+        std::wstring reason;
+        const std::wstring folder = FromUtf8(request.folder);
+        // A folder not made yet has no short name: it must be spelt exactly.
+        if (SpellInAnsi(folder, call.folder, reason) == AnsiSpelling::None) {
+            PrintError(Shown(folder) + L": cannot use as the output folder: " + reason);
+            UnloadPluginLibrary(plugin);
+            return kBadCall;
+        }
+        if (!MakeOutputFolder(call.folder)) {
+            UnloadPluginLibrary(plugin);
+            return kBadCall;
+        }
     }
-    PrintInfo(request.plugin, plugin);
+    PrintInfo(Shown(pluginName), plugin);
 
     // Every input is known before the first output is written: the output
     // of one file may bear the name of another file of the call.
-    Call call{request, OutputGuard(request.force)};
-    call.guard.ProtectInput(request.plugin, "the plug-in " + request.plugin);
-    for (const std::string& file : request.files) call.guard.ProtectInput(file, "the input " + file);
+    std::string pluginAnsi;
+    std::wstring unused;
+    if (SpellInAnsi(pluginName, pluginAnsi, unused) != AnsiSpelling::None) {
+        call.guard.ProtectInput(pluginAnsi, "the plug-in " + pluginAnsi);
+    }
+    std::vector<NamedFile> files;
+    for (const std::string& name : request.files) {
+        files.push_back(PictureNamed(name));
+        if (!files.back().ansi.empty()) call.guard.ProtectInput(files.back().ansi, "the input " + files.back().ansi);
+    }
     Outcome outcome = Outcome::Done;
-    for (const std::string& file : request.files) outcome = Worse(outcome, DecodeFile(plugin, file, call));
+    for (const NamedFile& file : files) outcome = Worse(outcome, DecodeFile(plugin, file, call));
     UnloadPluginLibrary(plugin);
     if (outcome == Outcome::Failed) return kSomeFailed;
     return outcome == Outcome::Skipped ? kSomeSkipped : kAllWritten;
@@ -187,10 +254,16 @@ int Run(const Request& request) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line in UTF-16 (-municode), every name as the user wrote
+// it, then in UTF-8 for the tools' option parser.
+int wmain(int argc, wchar_t** argv) {
     WatchInterrupts();
+    std::vector<std::string> utf8;
+    for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(argv[i]));
+    std::vector<const char*> arguments;
+    for (const std::string& argument : utf8) arguments.push_back(argument.c_str());
     Request request;
-    const std::wstring error = ParseArguments(argc, argv, request);
+    const std::wstring error = ParseArguments(argc, arguments.data(), request);
     int status = kAllWritten;
     if (!error.empty()) {
         PrintError(L"ecghost: " + error + L" (ecghost --help shows the usage)");

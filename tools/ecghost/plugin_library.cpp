@@ -14,18 +14,18 @@ Function Export(HMODULE module, const char* name) {
 
 }  // namespace
 
-bool LoadPluginLibrary(const std::string& path, PluginLibrary& plugin, std::wstring& error) {
+bool LoadPluginLibrary(const std::wstring& path, PluginLibrary& plugin, std::wstring& error) {
     // A full path, and the DLL's own folder searched for what it imports.
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) {
         error = L"cannot load: the path is too long";
         return false;
     }
-    plugin.module = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    plugin.module = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (plugin.module == nullptr) {
         // The system's text may name the file (%1): the name as the user gave it.
-        error = L"cannot load: " + LastErrorText(FromAnsi(path));
+        error = L"cannot load: " + LastErrorText(path);
         return false;
     }
     plugin.getInfo = Export<GetInfoFunction>(plugin.module, "_DPGetInfo");

@@ -1,5 +1,5 @@
-// Loads a plug-in DLL by path as a host does: LoadLibrary, then both exports
-// by name. On failure `error` says what went wrong and nothing stays loaded.
+// Loads a plug-in DLL by path as a host does: LoadLibrary (by its UTF-16
+// name, which any name spells), then both exports by name. On failure `error` says what went wrong and nothing stays loaded.
 #pragma once
 
 #include <windows.h>
@@ -14,5 +14,5 @@ struct PluginLibrary {
     DecodeFunction decode = nullptr;
 };
 
-bool LoadPluginLibrary(const std::string& path, PluginLibrary& plugin, std::wstring& error);
+bool LoadPluginLibrary(const std::wstring& path, PluginLibrary& plugin, std::wstring& error);
 void UnloadPluginLibrary(PluginLibrary& plugin);
