@@ -2,7 +2,8 @@
 # The Debian half of a release in DIST_DIR, tested as its users meet it:
 #   - SHA256SUMS lists every other file of DIST_DIR, and `sha256sum -c`
 #     agrees with each;
-#   - every file is named with the version of project();
+#   - every file is named with the version of project(), the top entry of
+#     CHANGELOG.md too;
 #   - lintian reports no error on any .deb;
 #   - in a throwaway Debian 12 root (debootstrap from the mirror this
 #     machine's apt uses), `apt-get install ./*.deb` as a user types it,
@@ -38,6 +39,8 @@ fail() {
 [[ $(id -u) -eq 0 ]] || fail "needs root for debootstrap and chroot"
 version=$(sed -n 's/^project(ecgload VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 packages=(ecgload-tools qt5-image-formats-plugin-ecg qt6-image-formats-plugin-ecg)
+top=$(sed -n 's/^## \([0-9][0-9.]*\)$/\1/p' "$root/CHANGELOG.md" | head -1)
+[[ $top == "$version" ]] || fail "the top entry of CHANGELOG.md is '$top', not the version $version of project()"
 
 echo "== SHA256SUMS"
 [[ -f $dist/SHA256SUMS ]] || fail "$dist/SHA256SUMS is missing"
@@ -117,6 +120,8 @@ for package in "${packages[@]}"; do
 done
 
 echo "== the programs, as a user of the root"
+as_user zcat /usr/share/doc/ecgload-tools/changelog.gz | grep -qx "## $version" ||
+  fail "the installed changelog.gz has no entry for $version"
 [[ $(as_user ecgconv --version) == *"$version"* ]] || fail "ecgconv --version does not say $version"
 as_user bash -c 'cd && ecgsample --size 64x48 card >/dev/null && ecgconv -o png card/TESTCARD.ECG >/dev/null' ||
   fail "ecgsample and ecgconv did not make and convert a test card"
