@@ -1,6 +1,7 @@
-// scripts/bench --browser: the wasm decode of a 4096 x 4096 picture in
-// Node beside the native decode of the same bytes (ecg_bench_memory), in
-// alternating rounds, as a ratio; then the page (build/wasm/ecgview.html,
+// scripts/bench --browser: the wasm module's path for a 4096 x 4096 picture
+// in Node beside the native decode of the same bytes (ecg_bench_memory: to
+// palette indices, and widened to RGBA as the module does), in alternating
+// rounds, as ratios; then the page (build/wasm/ecgview.html,
 // headless Chromium) from picking a folder of 200 pictures of 512 x 512,
 // each with its palette, to the last thumbnail shown.
 //   node bench/web_bench.js ECG_BENCH_MEMORY ECG_WEB_WASM PAGE WORK_FOLDER
@@ -13,7 +14,7 @@ const model = require('../tests/web/model.js');
 
 const [nativeBench, wasmFile, pageFile, work] = process.argv.slice(2);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const rounds = 5;
+const rounds = Number(process.env.ROUNDS || 5);
 const runsPerRound = 9;
 
 function findChromium() {
@@ -24,44 +25,42 @@ function findChromium() {
   throw new Error('no chromium on PATH');
 }
 
+const time = (what) => {
+  const start = process.hrtime.bigint();
+  what();
+  return Number(process.hrtime.bigint() - start) / 1e6;
+};
+
 async function decodeRatio() {
   const big = path.join(work, 'BIG.ECG');
   fs.writeFileSync(big, model.picture(4096, 4096, (x, y) => x ^ y));
   const bytes = new Uint8Array(fs.readFileSync(big));
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
-  // The module alone, as the native side runs: the bytes already in its
-  // memory, rows allocated and decoded, no copy out.
-  const { instance } = await WebAssembly.instantiate(fs.readFileSync(wasmFile), { env: { emscripten_notify_memory_growth() {} } });
-  const x = instance.exports;
-  x._initialize();
-  const at = x.ecg_alloc(bytes.length);
-  new Uint8Array(x.memory.buffer).set(bytes, at);
-  const moduleOnly = () => {
-    x.ecg_open(at, bytes.length);
-    const rows = x.ecg_alloc(x.ecg_width() * x.ecg_height());
-    x.ecg_rows(at, bytes.length, rows);
-    x.ecg_release(rows);
+  const list = core.listing([{ name: 'BIG.ECG', size: bytes.length }]);
+  const read = () => new Uint8Array(0);
+  const handedBack = new ArrayBuffer(4096 * 4096 * 4);
+  const ways = {
+    // As the native side runs: palette indices, nothing handed out.
+    indices: () => core.decode(bytes, list, 0, read, { output: 'rows', use: () => 0 }),
+    // The whole path: the bytes in, RGBA for a canvas ready in the module.
+    rgba: () => core.decode(bytes, list, 0, read, { output: 'rgba', use: () => 0 }),
+    // And copied out, as the worker hands it to the page: into a fresh
+    // block, and into one handed back (as the page hands each back).
+    copied: () => core.decode(bytes, list, 0, read, { output: 'rgba' }),
+    recycled: () => core.decode(bytes, list, 0, read, { output: 'rgba', into: handedBack }),
   };
-  const native = [], module = [], wasm = [], wasmRgba = [];
+  const native = [], nativeRgba = [];
+  const times = Object.fromEntries(Object.keys(ways).map((k) => [k, []]));
   for (let round = 0; round < rounds; round++) {
     native.push(Number(execFileSync(nativeBench, [big, String(runsPerRound)]).toString()));
-    const times = [], rgbaTimes = [], moduleTimes = [];
-    for (let i = 0; i < runsPerRound; i++) {
-      let start = process.hrtime.bigint();
-      moduleOnly();
-      moduleTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
-      start = process.hrtime.bigint();
-      core.decode(bytes, [], { output: 'rows' });
-      times.push(Number(process.hrtime.bigint() - start) / 1e6);
-      start = process.hrtime.bigint();
-      core.decode(bytes, [], { output: 'rgba' });
-      rgbaTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+    nativeRgba.push(Number(execFileSync(nativeBench, [big, String(runsPerRound), 'rgba']).toString()));
+    for (const [name, way] of Object.entries(ways)) {
+      const these = [];
+      for (let i = 0; i < runsPerRound; i++) these.push(time(way));
+      times[name].push(median(these));
     }
-    module.push(median(moduleTimes));
-    wasm.push(median(times));
-    wasmRgba.push(median(rgbaTimes));
   }
-  return { native: median(native), module: median(module), wasm: median(wasm), wasmRgba: median(wasmRgba) };
+  return { native: median(native), nativeRgba: median(nativeRgba), ...Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)])) };
 }
 
 async function pageTime() {
@@ -96,18 +95,21 @@ async function pageTime() {
 
 (async () => {
   fs.mkdirSync(work, { recursive: true });
-  const decode = await decodeRatio();
+  const d = await decodeRatio();
   const page = await pageTime();
-  console.log('| browser run                                             |       ms |');
-  console.log('|---------------------------------------------------------|----------|');
-  console.log(`| native decode, 4096 x 4096, from memory                 | ${decode.native.toFixed(1).padStart(8)} |`);
-  console.log(`| wasm decode in Node, the same picture, in the module    | ${decode.module.toFixed(1).padStart(8)} |`);
-  console.log(`| ratio wasm / native                                     | ${(decode.module / decode.native).toFixed(2).padStart(8)} |`);
-  console.log(`| wasm decode with the copies in and out (ecg_core.js)    | ${decode.wasm.toFixed(1).padStart(8)} |`);
-  console.log(`| wasm decode and RGBA for a canvas, the same picture     | ${decode.wasmRgba.toFixed(1).padStart(8)} |`);
-  console.log(`| page: 200 pictures of 512 x 512 picked to last shown    | ${page.toFixed(0).padStart(8)} |`);
+  const ratio = (ms, of) => (of === undefined ? '' : (ms / of).toFixed(2)).padStart(8);
+  const row = (what, ms, of, ofRgba) => console.log(`| ${what.padEnd(62)} | ${ms.toFixed(1).padStart(8)} | ${ratio(ms, of)} | ${ratio(ms, ofRgba)} |`);
+  console.log(`| ${'browser run'.padEnd(62)} |       ms | × native | × n. RGBA |`);
+  console.log(`|${'-'.repeat(64)}|----------|----------|----------|`);
+  row('native decode, 4096 x 4096, from memory (palette indices)', d.native);
+  row('native, the same and widened to RGBA (like for like)', d.nativeRgba, d.native);
+  row('module: the bytes in, palette indices', d.indices, d.native);
+  row('module: the bytes in, RGBA for a canvas ready (whole path)', d.rgba, d.native, d.nativeRgba);
+  row('module: the same, the RGBA copied out to a fresh block', d.copied, d.native, d.nativeRgba);
+  row('module: the same, copied out to a block handed back (page)', d.recycled, d.native, d.nativeRgba);
+  row('page: 200 pictures of 512 x 512 picked to last shown', page);
   console.log();
-  console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then wasm); the ratio compares like with like: bytes in memory, rows allocated and filled; page: median of 3 runs in headless Chromium.`);
+  console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then each way in the module), through ecg_core.js as the worker calls it, each reusing its memory from run to run; page: median of 3 runs in headless Chromium.`);
 })().catch((error) => {
   console.error(`web_bench: ${error.stack || error}`);
   process.exit(1);

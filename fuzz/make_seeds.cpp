@@ -3,8 +3,8 @@
 // and truncations at the lengths where the tail and the data meet. Also
 // writes, once, the kept inputs on the edges of the formats that
 // fuzz/crashers holds, and checks that those still hold these bytes.
-//   fuzz_seeds FOLDER                    writes FOLDER/{probe,palette,decode,path}/...
-//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path}/...
+//   fuzz_seeds FOLDER                    writes FOLDER/{probe,palette,decode,path,thumbnail}/...
+//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path,thumbnail}/...
 //   fuzz_seeds --check-crashers FOLDER   compares them with FOLDER's files
 // Exits 0 on success, 1 on a usage error or a kept input that differs or
 // is missing, 2 when a file cannot be written.
@@ -17,6 +17,7 @@
 
 #include "decode_input.h"
 #include "eel_fixture.h"
+#include "thumbnail_input.h"
 
 namespace {
 
@@ -163,6 +164,34 @@ Corpus PathInputs() {
     return c;
 }
 
+// Pictures whose thumbnails do not divide evenly, lines, one smaller than
+// the size asked for, short ones and tails alone, in each channel order and
+// layout.
+Corpus ThumbnailInputs() {
+    const struct {
+        const char* name;
+        Bytes picture;
+        std::uint32_t longest;
+    } pictures[] = {
+        {"32x20-at-9", fixture::Picture(32, 20), 9},
+        {"161x10-at-32", fixture::Picture(161, 10), 32},
+        {"1x300-at-32", fixture::Picture(1, 300), 32},
+        {"300x1-at-7", fixture::Picture(300, 1), 7},
+        {"5x3-at-32", fixture::Picture(5, 3), 32},
+        {"40x30-cut-after-12-rows-at-13", fixture::Picture(40, 30, 12), 13},
+        {"1x1-at-1", fixture::Picture(1, 1), 1},
+        {"0x9", fixture::TailBytes({0, 9}), 16},
+        {"65535x65535-tail-only-at-32", fixture::TailBytes({65535, 65535}), 32},
+        {"palette", fixture::EelPalette(16, 16, fixture::Words(256)), 16},
+    };
+    Corpus c;
+    for (const auto& p : pictures)
+        for (unsigned order = 0; order < 3; ++order)
+            c[std::string(p.name) + "-order-" + std::to_string(order)] =
+                thumbnailinput::Join(p.longest, order, order * 3, order == 1, p.picture);
+    return c;
+}
+
 // A palette announcing 33025 x 65026 entries: two bytes each make 2^32 + 4,
 // so a count taken in 32 bits would read two words and leave the rest black.
 Bytes WrappingPalette() { return fixture::EelPalette(33025, 65026, fixture::Words(256, 3)); }
@@ -194,6 +223,16 @@ Corpus CrasherDecodeInputs() {
     c["picture-shorter-than-the-tail"] = Decode(Companion, palette, ShorterThanTail());
     c["companion-shorter-than-the-tail"] = Decode(Companion, ShorterThanTail(), picture);
     c["picture-16x4-tail-only"] = Decode(Companion, palette, fixture::TailBytes({16, 4}));
+    return c;
+}
+
+// Thumbnails on the edges: the widest picture of two rows and the tallest
+// of one column, each a tail alone, so that its first row is cut short and
+// all the others are index 0.
+Corpus CrasherThumbnails() {
+    Corpus c;
+    c["65535x2-tail-only-at-32"] = thumbnailinput::Join(32, 1, 5, true, fixture::TailBytes({65535, 2}));
+    c["1x65535-tail-only-at-32"] = thumbnailinput::Join(32, 2, 0, false, fixture::TailBytes({1, 65535}));
     return c;
 }
 
@@ -246,7 +285,7 @@ int Usage(FILE* to, int status) {
                  "usage: fuzz_seeds FOLDER\n"
                  "       fuzz_seeds --crashers FOLDER | --check-crashers FOLDER\n"
                  "Writes the seed corpus of each fuzz target into FOLDER/<target>, or the\n"
-                 "kept edge inputs into FOLDER/{files,decode,path}, or checks those.\n");
+                 "kept edge inputs into FOLDER/{files,decode,path,thumbnail}, or checks those.\n");
     return status;
 }
 
@@ -258,7 +297,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path root = argv[2];
         const bool written = WriteCorpus(root / "files", CrasherFiles()) &&
                              WriteCorpus(root / "decode", CrasherDecodeInputs()) &&
-                             WriteCorpus(root / "path", CrasherPaths());
+                             WriteCorpus(root / "path", CrasherPaths()) &&
+                             WriteCorpus(root / "thumbnail", CrasherThumbnails());
         return written ? 0 : 2;
     }
     if (argc == 3 && std::strcmp(argv[1], "--check-crashers") == 0) {
@@ -266,12 +306,14 @@ int main(int argc, char** argv) {
         const bool files = SameCorpus(root / "files", CrasherFiles());
         const bool decode = SameCorpus(root / "decode", CrasherDecodeInputs());
         const bool path = SameCorpus(root / "path", CrasherPaths());
-        return files && decode && path ? 0 : 1;
+        const bool thumbnail = SameCorpus(root / "thumbnail", CrasherThumbnails());
+        return files && decode && path && thumbnail ? 0 : 1;
     }
     if (argc != 2 || argv[1][0] == '-') return Usage(stderr, 1);
     const std::filesystem::path root = argv[1];
     const Corpus files = Files();
     const bool written = WriteCorpus(root / "probe", files) && WriteCorpus(root / "palette", files) &&
-                         WriteCorpus(root / "decode", DecodeInputs()) && WriteCorpus(root / "path", PathInputs());
+                         WriteCorpus(root / "decode", DecodeInputs()) && WriteCorpus(root / "path", PathInputs()) &&
+                         WriteCorpus(root / "thumbnail", ThumbnailInputs());
     return written ? 0 : 2;
 }

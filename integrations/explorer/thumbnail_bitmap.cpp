@@ -1,10 +1,7 @@
 #include "thumbnail_bitmap.h"
 
-#include <memory>
-#include <new>
-
 #include "decode/ecg_decode.h"
-#include "thumbnail_scale.h"
+#include "thumbnail/thumbnail.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ HRESULT FailureOf(EcgStatus status) {
 }
 
 // A top-down DIB section: a negative height puts the first row on top.
-HBITMAP MakeTopDownBitmap(ThumbnailSize size, std::uint32_t** bits) {
+HBITMAP MakeTopDownBitmap(ThumbnailSize size, std::uint8_t** bits) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(size.width);
@@ -30,7 +27,7 @@ HBITMAP MakeTopDownBitmap(ThumbnailSize size, std::uint32_t** bits) {
     info.bmiHeader.biCompression = BI_RGB;
     void* memory = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-    *bits = static_cast<std::uint32_t*>(memory);
+    *bits = static_cast<std::uint8_t*>(memory);
     return bitmap;
 }
 
@@ -41,24 +38,20 @@ HRESULT MakeThumbnail(PictureSource& source, const char* paletteName, UINT longe
     *bitmap = nullptr;
     EcgPicture picture = ReadEcgPicture(source, paletteName, GreyRampTable());
     if (picture.status != EcgStatus::Decoded) return FailureOf(picture.status);
-    const std::uint64_t pixels = PixelCount(picture);
-    if (pixels == 0) return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    if (pixels > kMostThumbnailPixels) return E_OUTOFMEMORY;
+    if (PixelCount(picture) == 0) return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     const ThumbnailSize size = FitThumbnail(picture.width, picture.height, longest);
     if (size.width == 0) return E_INVALIDARG;
 
-    std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pixels)]);
-    if (!indices) return E_OUTOFMEMORY;
-    const EcgStatus rows = ReadEcgRows(source, picture, TopDownRows(indices.get(), picture.width));
-    if (rows != EcgStatus::Decoded) return FailureOf(rows);
-
-    std::uint32_t* bits = nullptr;
+    std::uint8_t* bits = nullptr;
     HBITMAP made = MakeTopDownBitmap(size, &bits);
     if (made == nullptr) return E_OUTOFMEMORY;
-    if (!ScaleToThumbnail(indices.get(), picture.width, picture.height, picture.colours, size, bits)) {
-        DeleteObject(made);
-        return E_OUTOFMEMORY;
+    // A DIB's 32-bit pixel is 0xAARRGGBB, so blue comes first in memory.
+    switch (ReadThumbnail(source, picture, PackedThumbnail(bits, size, ThumbnailPixels::Bgra))) {
+        case ThumbnailStatus::Made: *bitmap = made; return S_OK;
+        case ThumbnailStatus::PictureGone: DeleteObject(made); return FailureOf(EcgStatus::PictureGone);
+        case ThumbnailStatus::NoMemory: DeleteObject(made); return E_OUTOFMEMORY;
+        case ThumbnailStatus::NoSize: break;
     }
-    *bitmap = made;
-    return S_OK;
+    DeleteObject(made);
+    return E_INVALIDARG;
 }

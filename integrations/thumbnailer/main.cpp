@@ -36,11 +36,13 @@ constexpr char kUsage[] =
     "case of either), else shown as a grey ramp of its palette indices.\n"
     "OUTPUT is written in place, from its start, and cut to the PNG's length (never\n"
     "replaced by another file), and only once INPUT has been read whole: an input\n"
-    "that fails leaves it as it was.\n"
+    "that fails leaves it as it was; an OUTPUT that is INPUT itself (the same name\n"
+    "or a link to it) is refused. A palette that cannot be read, or that gives\n"
+    "fewer than 256 colours, is named on stderr; the thumbnail is still written.\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n"
     "Exit status: 0 written; 1 INPUT is unreadable or not an ECG picture; 2 bad\n"
-    "command line; 3 OUTPUT could not be written.\n";
+    "command line, or OUTPUT is INPUT; 3 OUTPUT could not be written.\n";
 
 void Complain(const char* name, const std::string& problem) {
     std::fprintf(stderr, "ecgthumb: %s: %s\n", name, problem.c_str());
@@ -94,6 +96,31 @@ int WriteInPlace(const char* output, const std::vector<std::uint8_t>& png) {
     return kWritten;
 }
 
+// Whether OUTPUT names the very file INPUT is (the same name, a hard or a
+// symbolic link): writing it would destroy the picture.
+bool SameFile(const char* input, const char* output) {
+    struct stat in{}, out{};
+    return stat(input, &in) == 0 && stat(output, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// What the palette search passed over or left black, said by name; the
+// thumbnail is still written.
+void WarnOfPalette(const char* input, const PaletteFound& palette) {
+    struct stat status{};
+    if (palette.passedOverError != 0 && stat(palette.passedOver, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string problem = std::string("cannot read palette: ") + std::strerror(palette.passedOverError) + "; " +
+                              input;
+        problem += palette.origin == PaletteOrigin::None ? " is shown as a grey ramp of its indices"
+                                                         : std::string(" is coloured from ") + palette.name + " instead";
+        Complain(palette.passedOver, problem);
+    }
+    if (palette.origin == PaletteOrigin::None || palette.colours >= 256) return;
+    // An empty file is still the palette: default.epl is not tried for it.
+    Complain(palette.name, palette.colours == 0
+                               ? "holds 0 of 256 colours; all are black (default.epl is not used in its place)"
+                               : "holds " + std::to_string(palette.colours) + " of 256 colours; the rest are black");
+}
+
 int WriteThumbnail(const char* output, const RgbImage& image) {
     std::vector<std::uint8_t> png;
     std::string error;
@@ -133,10 +160,15 @@ int main(int argc, char** argv) {
     if (!ParseSize(arguments[2], size)) {
         return BadCall(std::string("SIZE '") + arguments[2] + "' is not a whole number from 1 to 4096");
     }
+    if (SameFile(arguments[0], arguments[1])) {
+        Complain(arguments[1], std::string("is INPUT itself; not overwritten with its thumbnail"));
+        return kBadCall;
+    }
     const Thumbnail thumbnail = MakeThumbnail(arguments[0], size);
     if (!thumbnail.made) {
         Complain(arguments[0], thumbnail.problem);
         return kNoPicture;
     }
+    WarnOfPalette(arguments[0], thumbnail.paletteFound);
     return WriteThumbnail(arguments[1], thumbnail.image);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rgb_image.h"
+#include "thumbnail/rgb_image.h"
 
 // False with libpng's reason in `error` when the PNG could not be made.
 bool EncodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& png, std::string& error);

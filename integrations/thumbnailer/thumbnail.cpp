@@ -1,41 +1,13 @@
 #include "thumbnail.h"
 
+#include <cerrno>
 #include <cstring>
-#include <vector>
 
-#include "area_average.h"
 #include "decode/ecg_decode.h"
 #include "decode/file_source.h"
-#include "row_tap.h"
-#include "thumbnail_size.h"
+#include "thumbnail/thumbnail.h"
 
 namespace {
-
-// Colours each finished row of indices and hands it to the averaging.
-class ColouredRows : public RowConsumer {
-public:
-    ColouredRows(const ColourTable& colours, std::uint32_t width, AreaAverage& average)
-        : colours_(colours), rgb_(std::size_t{width} * 3), average_(average) {}
-
-    void TakeRow(const std::uint8_t* indices, bool sameAsLast) override {
-        if (sameAsLast) {
-            average_.RepeatRow();
-            return;
-        }
-        for (std::size_t x = 0; x < rgb_.size() / 3; ++x) {
-            const ColourEntry& colour = colours_.entries[indices[x]];
-            rgb_[x * 3] = colour.red;
-            rgb_[x * 3 + 1] = colour.green;
-            rgb_[x * 3 + 2] = colour.blue;
-        }
-        average_.AddRow(rgb_.data());
-    }
-
-private:
-    const ColourTable& colours_;
-    std::vector<std::uint8_t> rgb_;
-    AreaAverage& average_;
-};
 
 Thumbnail Failed(std::string problem) {
     Thumbnail result;
@@ -53,17 +25,16 @@ Thumbnail MakeThumbnail(const char* path, std::uint32_t limit) {
     if (picture.width == 0 || picture.height == 0) return Failed("is an ECG picture with no pixels (its tail says 0 wide or 0 tall)");
 
     Thumbnail result;
-    const ThumbnailSize size = FitWithin(picture.width, picture.height, limit);
-    AreaAverage average(picture.width, picture.height, result.image, size.width, size.height);
-    ColouredRows rows(picture.colours, picture.width, average);
-    RowTap tap(file, rows);
-    std::vector<std::uint8_t> row(picture.width);
-    // Every row into the same buffer: the tap passes each on when it is done.
-    const RowLayout oneRow{row.data(), 0, row.size()};
-    if (ReadEcgRows(tap, picture, oneRow) != EcgStatus::Decoded) {
-        return Failed(std::string("cannot read its pixels again: ") + std::strerror(picture.systemError));
+    const ThumbnailSize size = FitThumbnail(picture.width, picture.height, limit);
+    switch (ReadThumbnail(file, picture, result.image.Allocate(size))) {
+        case ThumbnailStatus::Made: break;
+        case ThumbnailStatus::PictureGone:
+            return Failed(std::string("cannot read its pixels again: ") + std::strerror(picture.systemError));
+        case ThumbnailStatus::NoMemory: return Failed(std::strerror(ENOMEM));
+        case ThumbnailStatus::NoSize: return Failed("has no thumbnail of that size");
     }
     result.made = true;
     result.palette = picture.palette.origin;
+    result.paletteFound = picture.palette;
     return result;
 }

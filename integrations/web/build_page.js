@@ -1,5 +1,5 @@
 // Builds the one-file page: page.html with its style, its scripts, the
-// worker's script (ecg_core.js, palette_choice.js, worker.js), fflate's
+// worker's script (ecg_core.js, worker.js), fflate's
 // browser build and ecg_web.wasm (base64) inlined, so the page needs no
 // other file and no network.
 //   node build_page.js ECG_WEB_WASM OUTPUT_HTML
@@ -27,9 +27,8 @@ function inlined(what, text) {
 const parts = {
   '/*CSS*/': read('page.css'),
   '/*WASM*/': fs.readFileSync(wasmPath).toString('base64'),
-  '/*WORKER*/': inlined('the worker', ['ecg_core.js', 'palette_choice.js', 'worker.js'].map(read).join('\n')),
+  '/*WORKER*/': inlined('the worker', ['ecg_core.js', 'worker.js'].map(read).join('\n')),
   '/*FFLATE*/': inlined('fflate', fflate),
-  '/*CHOICE*/': inlined('palette_choice.js', read('palette_choice.js')),
   '/*PAGE*/': inlined('page.js', read('page.js')),
 };
 let html = read('page.html');

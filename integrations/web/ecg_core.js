@@ -1,84 +1,148 @@
 // The page's (and the Node tests') hold on ecg_web.wasm: instantiates the
-// bare module and decodes one picture from its bytes, coloured by the first
-// of its palette candidates that is a palette, else by the grey ramp. The
-// decode itself is the project's core; this file only copies bytes in and
-// out of the module's memory.
+// bare module and decodes one picture per call. The module chooses the
+// palette itself, by the core's search among the names it is handed, and
+// asks for the bytes of the files it opens (the import ecg_file_read); this
+// file only lays the names out, copies the picture in and the result out.
 (function (root) {
   'use strict';
 
+  const statuses = ['decoded', 'not-ecg', 'no-pixels', 'too-large', 'out-of-memory'];
+  const origins = [null, 'companion', 'default', 'for-all'];
+  const outputs = { rgba: 0, rows: 1, none: 2 };
+  const mostTried = 4;
+  // WebDecode in ecg_web.cpp: 32-bit fields, then 1024 colour bytes.
+  const field = { status: 0, width: 4, height: 8, palette: 12, origin: 16, paletteColours: 20, tried: 24,
+    delivered: 40, output: 44, outputWidth: 48, outputHeight: 52, colours: 56 };
+  const resultSize = 56 + 1024;
+
   async function loadEcgCore(wasmBytes) {
-    const imports = { env: { emscripten_notify_memory_growth() {} } };
+    let reading = null;  // the files of the call under way
+    const imports = {
+      // Only a failed allocation inside the C++ runtime ends the module.
+      wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`the decoder stopped (${code})`); } },
+      env: {
+        emscripten_notify_memory_growth() {},
+        ecg_file_read(index, offset, into, count) {
+          // An exception would unwind the module's frames without closing
+          // its stream: a failed read ends the file there, and the call is
+          // then reported as failed.
+          let bytes;
+          try {
+            bytes = reading.read(index, offset, count);
+          } catch (error) {
+            if (!reading.failed) reading.failed = { index, error };
+            return 0;
+          }
+          // Never more than the room asked for, whatever the reader gave.
+          bytes = bytes.subarray(0, count);
+          new Uint8Array(x.memory.buffer).set(bytes, into);
+          return bytes.length;
+        },
+      },
+    };
     const { instance } = await WebAssembly.instantiate(wasmBytes, imports);
     const x = instance.exports;
     x._initialize();
     const heap = () => new Uint8Array(x.memory.buffer);
     const encoder = new TextEncoder();
-    const decoder = new TextDecoder();
+    const compareBytes = (x, y) => {
+      for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
+      return x.length - y.length;
+    };
 
-    function copyIn(bytes) {
-      const at = x.ecg_alloc(bytes.length);
+    function alloc(size) {
+      const at = x.ecg_alloc(size);
       if (at === 0) throw new Error('out of memory in the decoder');
-      heap().set(bytes, at);
       return at;
     }
 
-    // The plug-in's two palette names for a picture path: the companion and
-    // the folder's default.epl (null where a name would not fit).
-    function paletteNames(picturePath) {
-      const at = copyIn(encoder.encode(picturePath + '\0'));
-      const made = x.ecg_palette_names(at);
-      x.ecg_release(at);
-      const name = (which) => {
-        const start = x.ecg_name(which);
-        const bytes = heap();
-        let end = start;
-        while (bytes[end] !== 0) end++;
-        return decoder.decode(bytes.subarray(start, end));
-      };
-      return { companion: made & 1 ? name(0) : null, fallback: made & 2 ? name(1) : null };
+    // The names the module may open, laid out once for many calls: UTF-8,
+    // each with its NUL, in byte order (the module finds a name by
+    // halving), with each one's start and size. `files` is [{name, size}];
+    // list.files holds them in that order, so file i of a call is
+    // list.files[i].
+    function listing(files) {
+      const encoded = files.map((file) => ({ file, bytes: encoder.encode(file.name + '\0') }));
+      encoded.sort((a, b) => compareBytes(a.bytes, b.bytes));
+      const block = new Uint8Array(encoded.reduce((n, e) => n + e.bytes.length, 0));
+      const starts = new Uint32Array(encoded.length);
+      let at = 0;
+      encoded.forEach((e, i) => {
+        starts[i] = at;
+        block.set(e.bytes, at);
+        at += e.bytes.length;
+      });
+      const sorted = encoded.map((e) => e.file);
+      return { files: sorted, names: sorted.map((f) => f.name), block, starts, sizes: Float64Array.from(sorted, (f) => f.size) };
     }
 
-    // Decodes `bytes` (a Uint8Array). `candidates`: the palette files' bytes
-    // in the order the plug-in tries them. Pictures of more than maxPixels
-    // are reported, not decoded. `output`: 'rows' (palette indices), 'rgba',
-    // or 'none'.
-    function decode(bytes, candidates, { maxPixels = 1 << 26, output = 'rgba' } = {}) {
-      const at = copyIn(bytes);
+    // Decodes `bytes` (a Uint8Array), file `pictureIndex` of `list`
+    // (listing()); `read(index, offset, count)` gives the bytes of
+    // list.files[index] (a reader that throws makes the result
+    // {status: 'unreadable', message} naming the file). `paletteForAll`: a listed file to colour every picture
+    // from, or -1. `output`: 'rgba' (a thumbnail of at most `fit` pixels a
+    // side when fit > 0), 'rows' (palette indices) or 'none'. The output is
+    // copied out of the module's memory, into `into` (an ArrayBuffer) when
+    // it is large enough (result.rgba or result.rows then views it), unless
+    // `use` is given: it is then called with a view on the module's own
+    // block, valid during the call.
+    function decode(bytes, list, pictureIndex, read, { paletteForAll = -1, maxPixels = 1 << 26, output = 'rgba', fit = 0, use = null, into = null } = {}) {
+      const blocks = [];
+      const place = (data) => {
+        const at = alloc(data.byteLength);
+        blocks.push(at);
+        heap().set(new Uint8Array(data.buffer, data.byteOffset, data.byteLength), at);
+        return at;
+      };
+      reading = { read };
       try {
-        if (x.ecg_open(at, bytes.length) !== 0) return { status: 'not-ecg' };
-        const result = { status: 'decoded', width: x.ecg_width(), height: x.ecg_height(), palette: -1 };
-        for (let i = 0; i < candidates.length && result.palette < 0; i++) {
-          const p = copyIn(candidates[i]);
-          if (x.ecg_take_palette(p, candidates[i].length) === 1) result.palette = i;
-          x.ecg_release(p);
+        const picture = place(bytes);
+        const names = place(list.block);
+        const starts = place(list.starts);
+        const sizes = alloc(list.sizes.byteLength + 8);
+        blocks.push(sizes);
+        const aligned = (sizes + 7) & ~7;
+        new Float64Array(x.memory.buffer, aligned, list.sizes.length).set(list.sizes);
+        const record = alloc(resultSize);
+        blocks.push(record);
+        x.ecg_decode(picture, bytes.length, names, starts, aligned, list.sizes.length, pictureIndex, paletteForAll,
+          outputs[output], fit, maxPixels, record);
+        const view = new DataView(x.memory.buffer, record, resultSize);
+        const out = view.getUint32(field.output, true);
+        if (out !== 0) blocks.push(out);
+        if (reading.failed) {
+          const { index, error } = reading.failed;
+          return { status: 'unreadable', message: `${list.names[index]}: ${error && error.message || error}` };
         }
-        result.colours = heap().slice(x.ecg_colours(), x.ecg_colours() + 1024);
-        const pixels = result.width * result.height;
-        if (pixels > maxPixels) return { ...result, status: 'too-large' };
-        if (output === 'none') return result;
-        const rows = x.ecg_alloc(pixels);
-        if (rows === 0) return { ...result, status: 'too-large' };
-        try {
-          result.delivered = x.ecg_rows(at, bytes.length, rows);
-          if (output === 'rows') {
-            result.rows = heap().slice(rows, rows + pixels);
-            return result;
-          }
-          const rgba = x.ecg_alloc(pixels * 4);
-          if (rgba === 0) return { ...result, status: 'too-large' };
-          x.ecg_rgba(rows, pixels, rgba);
-          result.rgba = new Uint8ClampedArray(heap().slice(rgba, rgba + pixels * 4).buffer);
-          x.ecg_release(rgba);
-          return result;
-        } finally {
-          x.ecg_release(rows);
+        const int = (name, k = 0) => view.getInt32(field[name] + 4 * k, true);
+        const result = {
+          status: statuses[int('status')], width: int('width'), height: int('height'),
+          palette: int('palette'), origin: origins[int('origin')], paletteColours: int('paletteColours'),
+          tried: [...Array(mostTried).keys()].map((k) => int('tried', k)).filter((i) => i >= 0),
+          delivered: int('delivered') >>> 0,
+          colours: heap().slice(record + field.colours, record + field.colours + 1024),
+        };
+        if (out !== 0) {
+          result.outputWidth = int('outputWidth');
+          result.outputHeight = int('outputHeight');
+          const length = result.outputWidth * result.outputHeight * (output === 'rows' ? 1 : 4);
+          if (use) return { ...result, used: use(heap().subarray(out, out + length)) };
+          // The one copy out: a block of its own that a worker can transfer;
+          // a block used before costs no fresh pages.
+          const fits = into !== null && into.byteLength >= length;
+          const copy = fits ? new Uint8Array(into, 0, length) : new Uint8Array(length);
+          copy.set(heap().subarray(out, out + length));
+          if (output === 'rows') result.rows = copy;
+          else result.rgba = new Uint8ClampedArray(copy.buffer, 0, length);
         }
+        return result;
       } finally {
-        x.ecg_release(at);
+        reading = null;
+        for (const at of blocks) x.ecg_release(at);
       }
     }
 
-    return { paletteNames, decode };
+    return { listing, decode };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

@@ -1,27 +1,165 @@
 // The C entry points of the WebAssembly module (ecg_web.wasm), a thin layer
-// over src/decode for the page's worker and the Node tests. One picture at
-// a time, in the module's own memory:
-//   ecg_open(bytes, size)        reads the tail; colours are the grey ramp
-//   ecg_take_palette(bytes, n)   colours from one palette candidate, if it
-//                                is a palette (the page tries them in order)
-//   ecg_rows(bytes, size, rows)  the pixels, top row first, width bytes each
-//   ecg_rgba(rows, count, rgba)  the pixels coloured, 4 bytes each (canvas)
-// The state is module-wide: a module instance serves one thread (a worker).
+// over src/decode for the page's worker and the Node tests. Each call is
+// whole: it is handed the picture's bytes and the names of the files
+// dropped with it (their bytes read on request, web_files.h), chooses the
+// palette by the core's own search, and writes what it found into the
+// caller's WebDecode; nothing is kept between calls.
+//   ecg_decode(...)   one picture: RGBA for a canvas (whole, or the
+//                     thumbnail every host makes), its palette indices, or
+//                     only what it is
+//   ecg_alloc, ecg_release   blocks of the module's memory for the caller
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
 #include "eel/palette.h"
-#include "eel/palette_bytes.h"
-#include "eel/palette_path.h"
+#include "thumbnail/thumbnail.h"
+#include "web_files.h"
 
 #define ECG_EXPORT extern "C" __attribute__((used, visibility("default")))
 
 namespace {
 
-EcgPicture g_picture;
-char g_names[2][kPathBufferSize];
+enum WebStatus : std::int32_t {
+    kDecoded = 0,
+    kNotEcg = 1,
+    kNoPixels = 2,     // the tail says 0 wide or 0 tall: nothing to show
+    kTooLarge = 3,     // more pixels than the caller's limit
+    kOutOfMemory = 4,  // the module's memory could not hold the output
+};
+
+enum WebOutput : std::int32_t { kRgba = 0, kIndices = 1, kNothing = 2 };
+
+enum WebOrigin : std::int32_t { kNone = 0, kCompanion = 1, kDefaultPalette = 2, kForAll = 3 };
+
+// What a call found, 32-bit fields in the module's (little-endian) order;
+// ecg_core.js reads them by these offsets.
+struct WebDecode {
+    std::int32_t status;
+    std::uint32_t width, height;    // as the tail says
+    std::int32_t palette;           // the file that coloured it, or -1 (grey ramp)
+    std::int32_t origin;            // WebOrigin
+    std::int32_t paletteColours;    // colours that file supplies (the rest are black)
+    std::int32_t tried[CallFiles::kMostOpened];  // the candidates opened, -1 past them
+    std::uint32_t delivered;        // the pixels the file's bytes gave
+    std::uint8_t* output;           // the caller's to release: RGBA or indices
+    std::uint32_t outputWidth, outputHeight;
+    std::uint8_t colours[1024];     // blue, green, red, 0 for each index
+};
+
+// The picture's colours: the one palette for all, else the core's search
+// from the picture's own name.
+EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int pictureIndex, int paletteForAll,
+                       WebDecode& result) {
+    if (paletteForAll < 0) {
+        const char* name = files.Holds(pictureIndex) ? files.Name(pictureIndex) : nullptr;
+        EcgPicture picture = ReadEcgPicture(source, name, GreyRampTable());
+        result.origin = picture.palette.origin == PaletteOrigin::Companion        ? kCompanion
+                        : picture.palette.origin == PaletteOrigin::DefaultPalette ? kDefaultPalette
+                                                                                  : kNone;
+        if (result.origin != kNone) {
+            result.palette = files.Resolve(picture.palette.name);
+            result.paletteColours = static_cast<std::int32_t>(picture.palette.colours);
+        }
+        return picture;
+    }
+    EcgPicture picture = ReadEcgPicture(source, nullptr, GreyRampTable());
+    PaletteFacts facts;
+    if (picture.status == EcgStatus::Decoded && files.Holds(paletteForAll) &&
+        LoadPalette(files.Name(paletteForAll), picture.colours, facts) == PaletteLoaded) {
+        result.origin = kForAll;
+        result.palette = paletteForAll;
+        result.paletteColours = static_cast<std::int32_t>(facts.colours);
+    }
+    return picture;
+}
+
+// Widens each row into RGBA as the decode hands it over: the indices stay
+// in one row's room, and the RGBA block is the only one of the picture's
+// size.
+class RgbaRows : public RowSink {
+public:
+    RgbaRows(const ColourTable& colours, std::uint8_t* row, std::uint8_t* rgba, std::uint32_t width)
+        : row_(row), out_(rgba), width_(width) {
+        for (unsigned i = 0; i < 256; ++i) {
+            const ColourEntry& c = colours.entries[i];
+            table_[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 | 0xFF000000u;
+        }
+    }
+
+    std::uint8_t* RowRoom() override { return row_; }
+
+    // Eight indices to a load and two pixels to a store: this loop is most
+    // of the page's cost.
+    // (Locals, so that no store into the RGBA is taken to change them.)
+    // The whole row is widened: past what the file delivered it is index 0.
+    void TakeRow(const std::uint8_t* indices, std::size_t /*delivered*/) override {
+        const std::uint32_t* table = table_;
+        std::uint8_t* out = out_;
+        const std::uint32_t width = width_;
+        std::uint32_t i = 0;
+        for (; i + 8 <= width; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, indices + i, 8);
+            std::uint64_t pairs[4];
+            for (int k = 0; k < 4; ++k, eight >>= 16) {
+                pairs[k] = table[eight & 0xFF] | std::uint64_t{table[eight >> 8 & 0xFF]} << 32;
+            }
+            std::memcpy(out + 4 * i, pairs, sizeof pairs);
+        }
+        for (; i < width; ++i) std::memcpy(out + 4 * i, &table[indices[i]], 4);
+        out_ = out + 4 * std::size_t{width};
+    }
+
+    void TakeBlankRows(std::uint32_t count) override {
+        const std::size_t pixels = std::size_t{count} * width_;
+        for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out_ + 4 * i, &table_[0], 4);
+        out_ += 4 * pixels;
+    }
+
+private:
+    std::uint32_t table_[256];
+    std::uint8_t* row_;
+    std::uint8_t* out_;
+    std::uint32_t width_;
+};
+
+std::uint8_t* WholeRgba(MemorySource& source, EcgPicture& picture, std::uint64_t pixels) {
+    auto* rgba = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(pixels * 4)));
+    auto* row = static_cast<std::uint8_t*>(std::malloc(picture.width));
+    if (rgba != nullptr && row != nullptr) {
+        RgbaRows sink(picture.colours, row, rgba, picture.width);
+        ReadEcgRows(source, picture, sink);
+    } else {
+        std::free(rgba);
+        rgba = nullptr;
+    }
+    std::free(row);
+    return rgba;
+}
+
+std::uint8_t* Indices(MemorySource& source, EcgPicture& picture, std::uint64_t pixels) {
+    auto* rows = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(pixels)));
+    if (rows != nullptr) ReadEcgRows(source, picture, TopDownRows(rows, picture.width));
+    return rows;
+}
+
+// The grid's thumbnail, every host's (src/thumbnail): the picture's size
+// when it fits, else within fit x fit, each pixel its area's average.
+std::uint8_t* ThumbnailRgba(MemorySource& source, EcgPicture& picture, std::uint32_t fit, WebDecode& result) {
+    const ThumbnailSize size = FitThumbnail(picture.width, picture.height, fit);
+    auto* rgba = static_cast<std::uint8_t*>(std::malloc(std::size_t{size.width} * size.height * 4));
+    if (rgba == nullptr) return nullptr;
+    if (ReadThumbnail(source, picture, PackedThumbnail(rgba, size, ThumbnailPixels::Rgba)) != ThumbnailStatus::Made) {
+        std::free(rgba);
+        return nullptr;
+    }
+    result.outputWidth = size.width;
+    result.outputHeight = size.height;
+    return rgba;
+}
 
 }  // namespace
 
@@ -31,51 +169,41 @@ ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
 
 ECG_EXPORT void ecg_release(void* block) { std::free(block); }
 
-// 0 for a picture, 1 for anything else.
-ECG_EXPORT int ecg_open(const std::uint8_t* bytes, std::uint32_t size) {
+// Decodes the picture `bytes` (`size` bytes), which is file `pictureIndex`
+// of the `count` files named in `names` (CallFiles: in byte order, each at
+// its start; sizes in `sizes`). `paletteForAll`:
+// the file to colour it from, or -1 for the core's search. `output`:
+// WebOutput; `fit`: for RGBA, the longest side of a thumbnail, 0 for every
+// pixel. Pictures of more than `maxPixels` are reported, not decoded. An
+// index that names no file is taken as no name (no search) or no palette.
+// Returns result->status.
+ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size, const char* names,
+                                   const std::uint32_t* starts, const double* sizes, std::uint32_t count,
+                                   std::int32_t pictureIndex,
+                                   std::int32_t paletteForAll, std::int32_t output, std::uint32_t fit,
+                                   std::uint32_t maxPixels, WebDecode* result) {
+    std::memset(result, 0, sizeof *result);
+    result->palette = -1;
+    CallFiles files(names, starts, sizes, count);
     MemorySource source(bytes, size);
-    g_picture = ReadEcgPicture(source, nullptr, GreyRampTable());
-    return g_picture.status == EcgStatus::Decoded ? 0 : 1;
+    EcgPicture picture = ReadPicture(source, files, pictureIndex, paletteForAll, *result);
+    for (int i = 0; i < CallFiles::kMostOpened; ++i) result->tried[i] = files.opened[i];
+    if (picture.status != EcgStatus::Decoded) return result->status = kNotEcg;
+    result->width = picture.width;
+    result->height = picture.height;
+    std::memcpy(result->colours, &picture.colours, sizeof result->colours);
+    const std::uint64_t pixels = PixelCount(picture);
+    if (pixels == 0) return result->status = kNoPixels;
+    // Four bytes a pixel must fit the module's 32-bit sizes, whatever limit
+    // the caller gave.
+    if (pixels > maxPixels || pixels > SIZE_MAX / 4) return result->status = kTooLarge;
+    if (output == kNothing) return result->status = kDecoded;
+    result->outputWidth = picture.width;
+    result->outputHeight = picture.height;
+    result->output = output == kIndices ? Indices(source, picture, pixels)
+                     : fit > 0          ? ThumbnailRgba(source, picture, fit, *result)
+                                        : WholeRgba(source, picture, pixels);
+    if (result->output == nullptr) return result->status = kOutOfMemory;
+    result->delivered = static_cast<std::uint32_t>(picture.bytesRead);
+    return result->status = kDecoded;
 }
-
-ECG_EXPORT std::uint32_t ecg_width() { return g_picture.width; }
-ECG_EXPORT std::uint32_t ecg_height() { return g_picture.height; }
-// 1024 bytes: blue, green, red, 0 for each of the 256 indices.
-ECG_EXPORT const std::uint8_t* ecg_colours() { return &g_picture.colours.entries[0].blue; }
-
-// 1 when the bytes were a palette and now colour the picture.
-ECG_EXPORT int ecg_take_palette(const std::uint8_t* bytes, std::uint32_t size) {
-    return PaletteFromBytes(bytes, size, g_picture.colours) ? 1 : 0;
-}
-
-// `rows` has room for width x height bytes. Returns the bytes the picture
-// delivered (the rest are index 0).
-ECG_EXPORT std::uint32_t ecg_rows(const std::uint8_t* bytes, std::uint32_t size, std::uint8_t* rows) {
-    MemorySource source(bytes, size);
-    ReadEcgRows(source, g_picture, TopDownRows(rows, g_picture.width));
-    return static_cast<std::uint32_t>(g_picture.bytesRead);
-}
-
-ECG_EXPORT void ecg_rgba(const std::uint8_t* rows, std::uint32_t count, std::uint8_t* rgba) {
-    const ColourEntry* colours = g_picture.colours.entries;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const ColourEntry& c = colours[rows[i]];
-        rgba[4 * i] = c.red;
-        rgba[4 * i + 1] = c.green;
-        rgba[4 * i + 2] = c.blue;
-        rgba[4 * i + 3] = 255;
-    }
-}
-
-// The two palette candidates of `picturePath` (UTF-8, '/' between folders)
-// by the plug-in's rules: bit 0 set when ecg_name(0) holds the companion's
-// name, bit 1 when ecg_name(1) holds the folder's default.epl.
-ECG_EXPORT int ecg_palette_names(const char* picturePath) {
-    const NameRules& rules = BuildNameRules();
-    int made = 0;
-    if (ReplaceExtension(picturePath, g_names[0], sizeof g_names[0], "EPL")) made |= 1;
-    if (MakeDefaultPaletteName(picturePath, g_names[1], sizeof g_names[1], rules)) made |= 2;
-    return made;
-}
-
-ECG_EXPORT const char* ecg_name(int which) { return g_names[which == 0 ? 0 : 1]; }

@@ -1,8 +1,10 @@
 // The page: gathers the dropped or picked files, has the worker decode each
 // picture, shows the grid and the viewer, and writes PNGs (the canvas's own
-// encoder) and the ZIP (fflate). For the tests and the bench the grid's
-// items carry data-path and data-status, and <body> data-done-ms: the time
-// from the drop to the last thumbnail shown.
+// encoder) and the ZIP (fflate). Each pick or drop adds its files to those
+// held; a picture takes its palette only from the files picked with it. For
+// the tests and the bench the grid's items carry data-path and data-status,
+// and <body> data-pass (counting the passes over the grid) and, once a pass
+// has shown its last thumbnail, data-done-ms: the time from its start.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -13,10 +15,11 @@
   const worker = new Worker(URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
   worker.postMessage({ type: 'init', wasm: wasm.buffer }, [wasm.buffer]);
 
-  let pictures = [];    // {path, item, answer}
+  let pictures = [];    // {path, item, answer}, in byte order of path
   let paletteFiles = [];  // paths of the dropped and added palettes
-  let files = new Map();  // path -> File
-  let generation = 0;     // answers for an earlier drop are dropped
+  const files = new Map();  // path -> File, of every pick
+  let picks = 0;          // picks and drops so far
+  let generation = 0;     // answers for an earlier pass are dropped
   let nextId = 1;
   const waiting = new Map();  // request id -> resolve
 
@@ -24,6 +27,12 @@
     const resolve = waiting.get(data.id);
     waiting.delete(data.id);
     if (resolve) resolve(data);
+  };
+  // A worker that dies (out of memory) answers nothing more: every request
+  // still waiting is answered with the reason, so the pass ends.
+  worker.onerror = (event) => {
+    for (const [id, resolve] of waiting) resolve({ type: 'picture', id, status: 'unreadable', message: event.message || 'the decoder stopped' });
+    waiting.clear();
   };
 
   function request(path, fit) {
@@ -34,6 +43,17 @@
   }
 
   const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+  // Which files the grid lists and the palette menu offers, by their names;
+  // which palette colours a picture is the module's choice.
+  const isPictureName = (path) => /\.ecg$/i.test(path);
+  const isPaletteName = (path) => /\.epl$/i.test(path);
+  const utf8 = new TextEncoder();
+  function byteOrder(a, b) {
+    const x = utf8.encode(a);
+    const y = utf8.encode(b);
+    for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
+    return x.length - y.length;
+  }
 
   function progress(done, total, text) {
     $('progress').max = Math.max(total, 1);
@@ -82,6 +102,8 @@
   function badMessage(answer) {
     switch (answer.status) {
       case 'not-ecg': return 'Not an ECG picture: it has no "EEL .ECG" tail.';
+      case 'no-pixels': return `An ECG picture with no pixels: its tail says ${answer.width} × ${answer.height}.`;
+      case 'out-of-memory': return `${answer.width} × ${answer.height} pixels: more than the decoder's memory holds now.`;
       case 'too-large': return `${answer.width} × ${answer.height} pixels: too large for a browser page (more than ${maxPixelsText} pixels).`;
       default: return `Could not be read: ${answer.message || answer.status}.`;
     }
@@ -94,53 +116,91 @@
     return element;
   }
 
+  // What a short file shows, by the decode's rule: its bytes from the start,
+  // so the 32 tail bytes become the pixels right after the data, then
+  // colour 0 for the pixels still missing.
+  function truncatedText(answer) {
+    const pixels = answer.width * answer.height;
+    const held = Math.max(0, answer.size - 32);
+    const fromTail = Math.min(32, pixels - held);
+    const zeros = pixels - held - fromTail;
+    const rest = zeros > 0 ? `the next ${fromTail} show the tail's bytes and the last ${zeros} colour 0` : `the last ${fromTail} show the tail's bytes`;
+    return `Truncated: the file holds ${held} of the ${pixels} pixels; ${rest}.`;
+  }
+
+  // A palette of fewer than 256 colours leaves the rest black; the words
+  // are the converter's and the thumbnailer's.
+  function shortPaletteText(answer) {
+    const name = answer.palette;
+    if (answer.paletteColours >= 256) return null;
+    if (answer.paletteColours > 0) return `${name} holds ${answer.paletteColours} of 256 colours; the rest are black.`;
+    const kept = answer.paletteIsCompanion ? ' (default.epl is not used in its place)' : '';
+    return `${name} holds 0 of 256 colours; all are black${kept}.`;
+  }
+
+  function showBad(picture, answer) {
+    const { item } = picture;
+    item.classList.add('bad');
+    item.replaceChildren();
+    const card = document.createElement('div');
+    card.className = 'card';
+    card.append(span('name', picture.path), span('message', badMessage(answer)));
+    item.append(card);
+  }
+
   function showAnswer(picture, answer) {
     picture.answer = answer;
     const { item } = picture;
     item.dataset.status = answer.status;
-    item.replaceChildren();
-    if (answer.status !== 'decoded') {
-      item.classList.add('bad');
-      const card = document.createElement('div');
-      card.className = 'card';
-      card.append(span('name', picture.path), span('message', badMessage(answer)));
-      item.append(card);
-      return;
-    }
-    const card = document.createElement('button');
-    card.type = 'button';
-    card.className = 'card';
-    card.setAttribute('aria-label', `Open ${picture.path}`);
+    item.classList.remove('bad');
+    delete item.dataset.truncated;
+    if (answer.status !== 'decoded') return showBad(picture, answer);
     const canvas = document.createElement('canvas');
     canvas.width = answer.shownWidth;
     canvas.height = answer.shownHeight;
     canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    const card = document.createElement('button');
+    card.type = 'button';
+    card.className = 'card';
+    card.setAttribute('aria-label', `Open ${picture.path}`);
     const palette = span('palette', '');
     palette.append(paletteText(answer));
     card.append(canvas, span('name', picture.path), span('size', `${answer.width} × ${answer.height}`), palette);
-    const held = Math.max(0, answer.size - 32);
-    if (held < answer.width * answer.height) {
-      card.append(span('message', `Truncated: the file holds ${held} of the ${answer.width * answer.height} pixels; the rest show as colour 0.`));
+    const shortPalette = answer.palette !== null ? shortPaletteText(answer) : null;
+    if (shortPalette) card.append(span('message palette-warning', shortPalette));
+    if (Math.max(0, answer.size - 32) < answer.width * answer.height) {
+      card.append(span('message truncated', truncatedText(answer)));
       item.dataset.truncated = 'true';
     }
     card.addEventListener('click', () => openViewer(picture));
-    item.append(card);
+    item.replaceChildren(card);
   }
 
+  // Every picture gets its answer, one failing to show included, so the
+  // progress always reaches its end.
   async function decodeAll(started) {
     const mine = ++generation;
+    document.body.dataset.pass = String(mine);
+    delete document.body.dataset.doneMs;
     $('download-zip').disabled = true;
-    const total = pictures.length;
+    const shown = pictures.slice();
+    const total = shown.length;
     progress(0, total, `0 of ${total} pictures`);
-    const answers = pictures.map((picture) => request(picture.path, thumbnailFit));
+    const answers = shown.map((picture) => request(picture.path, thumbnailFit));
     for (let i = 0; i < total; i++) {
       const answer = await answers[i];
       if (mine !== generation) return;
-      showAnswer(pictures[i], answer);
+      try {
+        showAnswer(shown[i], answer);
+      } catch (error) {
+        shown[i].answer = { status: 'unreadable', message: String(error && error.message || error) };
+        shown[i].item.dataset.status = 'unreadable';
+        showBad(shown[i], shown[i].answer);
+      }
       progress(i + 1, total, `${i + 1} of ${total} pictures`);
     }
     document.body.dataset.doneMs = String(Math.round(performance.now() - started));
-    $('download-zip').disabled = !pictures.some((p) => p.answer.status === 'decoded');
+    $('download-zip').disabled = !shown.some((p) => p.answer.status === 'decoded');
   }
 
   function fillPaletteChoice() {
@@ -151,22 +211,37 @@
     select.value = paletteFiles.includes(chosen) ? chosen : '';
   }
 
-  function useFiles(dropped, started) {
-    files = new Map(dropped.map(({ path, file }) => [path, file]));
-    paletteFiles = [...files.keys()].filter(paletteChoice.isPaletteName).sort(paletteChoice.byteOrder);
-    worker.postMessage({ type: 'files', files: [...files].map(([path, file]) => ({ path, file })) });
+  // Hands the worker one pick's files; a path held already is replaced.
+  function addPick(picked) {
+    const pick = ++picks;
+    for (const { path, file } of picked) files.set(path, file);
+    worker.postMessage({ type: 'files', pick, files: picked });
+    paletteFiles = [...files.keys()].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
     fillPaletteChoice();
-    const grid = $('grid');
-    grid.replaceChildren();
-    pictures = [...files.keys()].filter(paletteChoice.isPictureName).sort(paletteChoice.byteOrder).map((path) => {
+  }
+
+  // A pick adds its pictures to the grid; one whose path is there already
+  // takes that entry's place, and the note says so.
+  function useFiles(picked, started) {
+    addPick(picked);
+    const held = new Map(pictures.map((picture) => [picture.path, picture]));
+    let added = 0, replaced = 0;
+    for (const { path } of picked.filter(({ path }) => isPictureName(path))) {
+      if (held.has(path)) {
+        replaced++;
+        continue;
+      }
       const item = document.createElement('li');
       item.dataset.path = path;
       item.dataset.status = 'waiting';
       item.append(span('name', path));
-      grid.append(item);
-      return { path, item, answer: null };
-    });
-    delete document.body.dataset.doneMs;
+      held.set(path, { path, item, answer: null });
+      added++;
+    }
+    pictures = [...held.values()].sort((a, b) => byteOrder(a.path, b.path));
+    $('grid').replaceChildren(...pictures.map((picture) => picture.item));
+    const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
+    $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.`;
     decodeAll(started);
   }
 
@@ -188,10 +263,7 @@
     const file = event.target.files[0];
     if (!file) return;
     const path = `(added) ${file.name}`;
-    files.set(path, file);
-    if (!paletteFiles.includes(path)) paletteFiles.push(path);
-    worker.postMessage({ type: 'files', files: [...files].map(([p, f]) => ({ path: p, file: f })) });
-    fillPaletteChoice();
+    addPick([{ path, file }]);
     $('palette-choice').value = path;
     decodeAll(performance.now());
   });
@@ -210,10 +282,13 @@
     canvas.style.height = `${height}px`;
   }
 
+  // The canvas keeps its own copy, so the block goes back to the worker
+  // for the next whole picture.
   function paint(canvas, answer) {
     canvas.width = answer.width;
     canvas.height = answer.height;
     canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.width, answer.height), 0, 0);
+    worker.postMessage({ type: 'recycle', buffer: answer.rgba.buffer }, [answer.rgba.buffer]);
   }
 
   async function openViewer(picture) {

@@ -1,73 +1,108 @@
 // The page's worker: holds the dropped files and decodes on request, so the
 // page stays responsive over a folder of thousands. Comes after ecg_core.js
-// and palette_choice.js in one script (build_page.js joins them).
+// in one script (build_page.js joins them).
 //   {type: 'init', wasm}                      the module's bytes
-//   {type: 'files', files: [{path, file}]}    the dropped files, all of them
+//   {type: 'files', pick, files: [{path, file}]}  the files of one pick or
+//        drop, added to those held; a path held already now stands for the
+//        new file
 //   {type: 'decode', id, path, palette, fit}  one picture: `palette` is the
-//        path of one palette for all, or null for the plug-in's search; `fit`
-//        the longest side of a thumbnail, or 0 for every pixel.
+//        path of one palette for all, or null for the core's search among
+//        the files picked with the picture; `fit` the longest side of a
+//        thumbnail, or 0 for every pixel.
+//   {type: 'recycle', buffer}                 a picture's RGBA block the page
+//        has painted, handed back to take the next whole picture
 // Each decode is answered with {type: 'picture', id, ...} (rgba transferred).
 'use strict';
 
 let core = null;
 let ready = null;
-let files = new Map();
-let index = paletteChoice.indexPaths([]);
+const files = new Map();  // path -> {pick, file}
+let picks = new Map();    // pick -> the listing of its files, the names the module may open
 const maxPixels = 1 << 26;  // 256 MiB of RGBA: beyond, the tab's memory runs out first
+const syncReader = new FileReaderSync();
+// A whole picture's RGBA goes to the page in a block of its own; a block
+// handed back is used again, as fresh pages of 64 MiB cost more than the
+// copy into them.
+let spare = null;
 
-async function bytesOf(path) {
-  return new Uint8Array(await files.get(path).arrayBuffer());
+// Folders of different picks are not known to be one folder, so a picture
+// is handed only the names of the files picked with it.
+function listPicks() {
+  const byPick = new Map();
+  for (const [path, { pick, file }] of files) {
+    if (!byPick.has(pick)) byPick.set(pick, []);
+    byPick.get(pick).push({ name: path, size: file.size, file });
+  }
+  picks = new Map([...byPick].map(([pick, held]) => [pick, core.listing(held)]));
 }
 
-// Every `step`-th pixel of every `step`-th row: a thumbnail that keeps the
-// picture's own colours (no blend of neighbours).
-function shrink(rgba, width, height, fit) {
-  const step = Math.max(1, Math.ceil(Math.max(width, height) / fit));
-  if (step === 1) return { rgba, width, height };
-  const w = Math.ceil(width / step);
-  const h = Math.ceil(height / step);
-  const out = new Uint8ClampedArray(w * h * 4);
-  const from = new Uint32Array(rgba.buffer);
-  const to = new Uint32Array(out.buffer);
-  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) to[y * w + x] = from[y * step * width + x * step];
-  return { rgba: out, width: w, height: h };
+// The module asks for a palette's tail and its first 512 bytes, and for
+// the same file again for the next picture of its folder: a small file is
+// read whole, once, and kept (a read from a worker is a round trip to the
+// browser); of a large one only the bytes asked for are read.
+const smallFile = 64 * 1024;
+const kept = new Map();  // File -> bytes, the most recently used last
+const mostKept = 256;
+function bytesKept(file) {
+  let bytes = kept.get(file);
+  if (bytes) kept.delete(file);
+  else bytes = new Uint8Array(syncReader.readAsArrayBuffer(file));
+  kept.set(file, bytes);
+  if (kept.size > mostKept) kept.delete(kept.keys().next().value);
+  return bytes;
 }
+const reader = (list) => (index, offset, count) => {
+  const { file } = list.files[index];
+  if (file.size <= smallFile) return bytesKept(file).subarray(offset, offset + count);
+  return new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, offset + count)));
+};
 
 async function decodeOne({ id, path, palette, fit }) {
-  const candidates = palette !== null ? [palette] : paletteChoice.paletteCandidates(index, core.paletteNames, path);
-  const bytes = await bytesOf(path);
-  const candidateBytes = [];
-  for (const candidate of candidates) candidateBytes.push(await bytesOf(candidate));
-  const result = core.decode(bytes, candidateBytes, { maxPixels });
+  const { pick, file } = files.get(path);
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const chosen = palette !== null ? files.get(palette).file : null;
+  const list = chosen ? core.listing([{ name: path, size: file.size, file }, { name: palette, size: chosen.size, file: chosen }]) : picks.get(pick);
+  const pictureIndex = list.names.indexOf(path);
+  const paletteForAll = chosen ? list.names.indexOf(palette) : -1;
+  const into = fit === 0 ? spare : null;
+  const result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit, into });
+  if (result.rgba && result.rgba.buffer === into) spare = null;
   const answer = {
     type: 'picture', id, path, status: result.status, size: bytes.length,
     width: result.width, height: result.height,
-    palette: result.palette >= 0 ? candidates[result.palette] : null,
-    triedPalettes: candidates,
+    palette: result.palette >= 0 ? list.names[result.palette] : null,
+    paletteColours: result.paletteColours,
+    paletteIsCompanion: result.origin === 'companion',
+    triedPalettes: result.tried.map((i) => list.names[i]),
   };
-  if (result.status !== 'decoded') return postMessage(answer);
-  const shown = fit > 0 ? shrink(result.rgba, result.width, result.height, fit) : { rgba: result.rgba, width: result.width, height: result.height };
-  answer.rgba = shown.rgba;
-  answer.shownWidth = shown.width;
-  answer.shownHeight = shown.height;
-  postMessage(answer, [shown.rgba.buffer]);
+  if (answer.status !== 'decoded') return postMessage(answer);
+  answer.rgba = result.rgba;
+  answer.shownWidth = result.outputWidth;
+  answer.shownHeight = result.outputHeight;
+  postMessage(answer, [result.rgba.buffer]);
 }
 
-// Requests are served one after the other, in the order they came.
+// Requests are served one after the other, in the order they came; a
+// failure answers its own request and leaves the queue going.
 let queue = Promise.resolve();
 onmessage = ({ data }) => {
   if (data.type === 'init') {
     ready = loadEcgCore(data.wasm).then((loaded) => { core = loaded; });
     return;
   }
-  queue = queue.then(() => ready).then(async () => {
-    if (data.type === 'files') {
-      files = new Map(data.files.map(({ path, file }) => [path, file]));
-      index = paletteChoice.indexPaths([...files.keys()]);
-    } else if (data.type === 'decode') {
-      try {
+  queue = queue.then(async () => {
+    try {
+      await ready;
+      if (data.type === 'files') {
+        for (const { path, file } of data.files) files.set(path, { pick: data.pick, file });
+        listPicks();
+      } else if (data.type === 'decode') {
         await decodeOne(data);
-      } catch (error) {
+      } else if (data.type === 'recycle') {
+        if (spare === null || data.buffer.byteLength > spare.byteLength) spare = data.buffer;
+      }
+    } catch (error) {
+      if (data.type === 'decode') {
         postMessage({ type: 'picture', id: data.id, path: data.path, status: 'unreadable', message: String(error && error.message || error) });
       }
     }

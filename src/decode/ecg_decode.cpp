@@ -47,6 +47,34 @@ EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayou
     return picture.status = EcgStatus::Decoded;
 }
 
+EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, RowSink& sink) {
+    picture.bytesRead = 0;
+    const std::size_t width = picture.width;
+    int error = 0;
+    if (!source.StartRows(error)) {
+        picture.systemError = error;
+        return picture.status = EcgStatus::PictureGone;
+    }
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = sink.RowRoom();
+        const std::size_t got = width == 0 ? 0 : source.ReadRow(row, width);
+        picture.bytesRead += got;
+        if (got == 0) {
+            sink.TakeBlankRows(picture.height - y);
+            break;
+        }
+        if (got < width) std::memset(row + got, 0, width - got);
+        sink.TakeRow(row, got);
+        // A source delivers fewer bytes only once they run out.
+        if (got < width) {
+            if (y + 1u < picture.height) sink.TakeBlankRows(picture.height - y - 1u);
+            break;
+        }
+    }
+    source.EndRows();
+    return picture.status = EcgStatus::Decoded;
+}
+
 std::uint64_t PixelCount(const EcgPicture& picture) {
     return std::uint64_t{picture.width} * picture.height;
 }

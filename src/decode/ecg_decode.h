@@ -48,6 +48,26 @@ RowLayout TopDownRows(std::uint8_t* pixels, std::size_t stride);
 // a Windows bitmap.
 RowLayout BottomUpRows(std::uint8_t* pixels, std::size_t stride, std::uint16_t height);
 
+// Where the rows go when they are consumed as they come rather than laid
+// out in memory (a thumbnail averaging them, say): the decode asks for room
+// for each row, then hands the finished row back, top row first. Once the
+// source runs dry the rest of the picture is index 0, handed over in one
+// call, so a tail that claims far more rows than the file holds costs no
+// pass over them.
+class RowSink {
+public:
+    // Room for the next row: at least the picture's width in bytes.
+    virtual std::uint8_t* RowRoom() = 0;
+    // The row now in that room: width indices, the first `delivered` (1 to
+    // width) from the source, index 0 past them.
+    virtual void TakeRow(const std::uint8_t* indices, std::size_t delivered) = 0;
+    // The last `count` rows (1 and up): index 0 throughout; no room was asked for.
+    virtual void TakeBlankRows(std::uint32_t count) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
 // Reads the tail; for a picture, takes its size and fills `colours` from
 // the palette found for `paletteName` (the picture's name under the build's
 // rules), or from `fallback` when none is usable or `paletteName` is null.
@@ -58,6 +78,9 @@ EcgPicture ReadEcgPicture(PictureSource& source, const char* paletteName, const 
 // source could not be read again, or NoRoom when a row has less room than
 // the width (the rows are then untouched).
 EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayout& layout);
+
+// The same, every row handed to `sink` in turn; never NoRoom.
+EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, RowSink& sink);
 
 // width x height, in 64 bits so that no product can wrap.
 std::uint64_t PixelCount(const EcgPicture& picture);

@@ -17,7 +17,9 @@ public:
     // reason (an errno value) when they are gone since the tail was read.
     virtual bool StartRows(int& error) = 0;
     // Delivers up to `count` of the next bytes into `into`; fewer once the
-    // bytes run out. Called once per row, for every row.
+    // bytes run out. Called once per row, in order: for every row when the
+    // rows are laid out in memory, until the bytes run out when they go to
+    // a RowSink.
     virtual std::size_t ReadRow(std::uint8_t* into, std::size_t count) = 0;
     // Done with the rows: whatever StartRows took is given back.
     virtual void EndRows() = 0;

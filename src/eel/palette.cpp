@@ -1,7 +1,9 @@
 #include "palette.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "palette_bytes.h"
 #include "palette_path.h"
@@ -14,14 +16,30 @@ std::size_t NameCapacity(const NameRules& rules) {
     return rules.longestName < kPathBufferSize ? rules.longestName : kPathBufferSize;
 }
 
+// One candidate, already in `found.name`; the first that is there but could
+// not be opened is kept by name, so that a caller can say what was passed
+// over (a name that is nothing, ENOENT, is no loss).
+bool TryCandidate(ColourTable& table, PaletteFound& found) {
+    PaletteFacts facts;
+    if (LoadPalette(found.name, table, facts) == PaletteLoaded) {
+        found.colours = facts.colours;
+        return true;
+    }
+    if (facts.openError != 0 && facts.openError != ENOENT && found.passedOverError == 0) {
+        found.passedOverError = facts.openError;
+        std::memcpy(found.passedOver, found.name, std::strlen(found.name) + 1);
+        UseNameOfFileOpened(found.passedOver);
+    }
+    return false;
+}
+
 // The companion, then default.epl, for one picture name; `found.name` is
 // the candidate buffer, so it names the file used when one was.
 bool TryCandidates(const char* imagePath, const NameRules& rules, ColourTable& table, PaletteFound& found) {
-    if (ReplaceExtension(imagePath, found.name, NameCapacity(rules), "EPL") &&
-        LoadPalette(found.name, table) == PaletteLoaded) {
+    if (ReplaceExtension(imagePath, found.name, NameCapacity(rules), "EPL") && TryCandidate(table, found)) {
         found.origin = PaletteOrigin::Companion;
     } else if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(rules), rules) &&
-               LoadPalette(found.name, table) == PaletteLoaded) {
+               TryCandidate(table, found)) {
         found.origin = PaletteOrigin::DefaultPalette;
     } else {
         return false;
@@ -33,19 +51,30 @@ bool TryCandidates(const char* imagePath, const NameRules& rules, ColourTable& t
 }  // namespace
 
 PaletteLoad LoadPalette(const char* path, ColourTable& table) {
+    PaletteFacts facts;
+    return LoadPalette(path, table, facts);
+}
+
+PaletteLoad LoadPalette(const char* path, ColourTable& table, PaletteFacts& facts) {
     // The tail is taken as a value: the search shares no state, so pictures
     // may be decoded on several threads at once.
     const TailReading tail = ReadEelTail(path);
     unsigned byteCount = 0;
+    facts = PaletteFacts{};
+    if (tail.kind == ProbeUnreadable) facts.openError = tail.openError;
     if (!PaletteByteCount(tail, byteCount)) return PaletteUnusable;
 
     const OpenedFile file = OpenNamedFile(path);
-    if (file.stream == nullptr) return PaletteUnusable;
+    if (file.stream == nullptr) {
+        facts.openError = file.error;
+        return PaletteUnusable;
+    }
     std::uint8_t words[kPaletteBytes];
     const std::size_t got = std::fread(words, 1, byteCount, file.stream);
     CloseNamedFile(file.stream);
 
     ExpandPaletteWords(words, got, table);
+    facts.colours = static_cast<unsigned>((got + 1) / 2);  // an odd last byte is half a colour, still used
     return PaletteLoaded;
 }
 
@@ -53,6 +82,9 @@ void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFoun
     const NameRules& rules = BuildNameRules();
     found.origin = PaletteOrigin::None;
     found.besideLinkTarget = false;
+    found.colours = 0;
+    found.passedOverError = 0;
+    found.passedOver[0] = '\0';
     if (TryCandidates(imagePath, rules, table, found)) return;
     // A picture reached through a link is often kept with its palette
     // beside the file the link leads to.

@@ -24,15 +24,29 @@ enum class PaletteOrigin {
     DefaultPalette,  // "default.epl" in the companion's folder
 };
 
+// What one LoadPalette met, for callers that tell their users.
+struct PaletteFacts {
+    int openError = 0;     // unusable because it could not be opened: the errno value
+    unsigned colours = 0;  // loaded: the entries the file's bytes gave (the rest are black)
+};
+
 // Which file coloured a picture, so that no caller repeats the search.
 struct PaletteFound {
     PaletteOrigin origin = PaletteOrigin::None;
     bool besideLinkTarget = false;  // found for the file the picture's link leads to
+    unsigned colours = 0;           // entries the file used gave; the rest are black
+    // The first candidate passed over because it could not be opened for a
+    // reason other than ENOENT, with that errno value (0: none): it may be
+    // there and unreadable.
+    int passedOverError = 0;
+    char passedOver[kPathBufferSize];
     char name[kPathBufferSize];     // the file used; "" for None
 };
 
-// Reads the palette at `path` into `table`.
+// Reads the palette at `path` into `table`; the second form also says why
+// it was unusable or how many colours it gave.
 PaletteLoad LoadPalette(const char* path, ColourTable& table);
+PaletteLoad LoadPalette(const char* path, ColourTable& table, PaletteFacts& facts);
 
 // Tries the companion of `imagePath`, then "default.epl" in the companion's
 // folder; when `imagePath` is a symbolic link and neither is usable, the

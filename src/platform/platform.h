@@ -31,12 +31,15 @@ struct OpenedFile {
 // build's rules. Windows: exactly that name ("rb"). POSIX: that name, or
 // when none exists a file of the same folder whose name matches ignoring
 // ASCII case, the first in byte order; never a folder, FIFO or device.
+// A file that matches but cannot be read gives its own reason, not ENOENT.
 OpenedFile OpenNamedFile(const char* name);
 void CloseNamedFile(std::FILE* stream);
 
 // Rewrites `name` in place into the name of the file OpenNamedFile(name)
-// opens now, so that callers can say which file was used. The length stays:
-// only the ASCII case of the last component can differ.
+// opens now, or, when it fails on a file that is there but cannot be read,
+// of that file, so that callers can say which file was used or passed
+// over. The length stays: only the ASCII case of the last component can
+// differ.
 void UseNameOfFileOpened(char* name);
 
 // When `name` is a symbolic link: writes the file it finally leads to into

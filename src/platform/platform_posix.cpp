@@ -66,29 +66,38 @@ std::string FolderOf(const char* name, const char*& base) {
     return std::string(name, static_cast<std::size_t>(base - name));
 }
 
+// A folder or FIFO of that very name is no file of that name either.
+bool NoSuchFile(int error) { return error == ENOENT || error == EISDIR || error == EINVAL; }
+
 // The first regular file of the folder whose name matches ignoring case,
-// opened, with its name.
+// opened, with its name. When none opens but one is there that could not
+// be read (its mode forbids it), that one's reason and name, so that an
+// unreadable palette is never taken for a missing one.
 OpenedFile OpenIgnoringCase(const char* name, std::string* opened) {
     const char* base = nullptr;
     const std::string prefix = FolderOf(name, base);
+    OpenedFile failed{nullptr, ENOENT};
     for (const std::string& match : NamesMatching(prefix.empty() ? "." : prefix, base)) {
         if (match == base) continue;  // tried already
         const OpenedFile file = OpenRegularFile((prefix + match).c_str());
-        if (file.stream == nullptr) continue;
+        if (file.stream == nullptr) {
+            if (NoSuchFile(failed.error) && !NoSuchFile(file.error)) {
+                failed = file;
+                if (opened != nullptr) *opened = match;
+            }
+            continue;
+        }
         if (opened != nullptr) *opened = match;
         return file;
     }
-    return {nullptr, ENOENT};
+    return failed;
 }
-
-// A folder or FIFO of that very name is no file of that name either.
-bool NoSuchFile(int error) { return error == ENOENT || error == EISDIR || error == EINVAL; }
 
 OpenedFile Open(const char* name, std::string* foldedBase) {
     const OpenedFile exact = OpenRegularFile(name);
     if (exact.stream != nullptr || !NoSuchFile(exact.error) || *name == '\0') return exact;
     const OpenedFile folded = OpenIgnoringCase(name, foldedBase);
-    return folded.stream != nullptr ? folded : exact;
+    return folded.stream != nullptr || !NoSuchFile(folded.error) ? folded : exact;
 }
 
 }  // namespace
@@ -100,8 +109,7 @@ OpenedFile OpenNamedFile(const char* name) { return Open(name, nullptr); }
 void UseNameOfFileOpened(char* name) {
     std::string base;
     const OpenedFile file = Open(name, &base);
-    if (file.stream == nullptr) return;
-    std::fclose(file.stream);
+    if (file.stream != nullptr) std::fclose(file.stream);
     if (base.empty()) return;
     char* slash = std::strrchr(name, '/');
     char* at = slash == nullptr ? name : slash + 1;

@@ -18,7 +18,7 @@ TEST(GetInfo, FillsTheRecordWithCodePage932Texts) {
         EXPECT_STREQ(info.name, "X680x0 ECG loader");
         EXPECT_STREQ(info.fileTypeText, "X680x0 ECG (*.ECG)");
         EXPECT_STREQ(info.extension, "ECG");
-        EXPECT_STREQ(info.version, "0.20");
+        EXPECT_STREQ(info.version, ECG_EXPECTED_VERSION);
         EXPECT_EQ(std::string(info.description), Cp932(L"X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ"));
         ASSERT_NE(info.copyright, nullptr);
         EXPECT_NE(std::string(info.copyright).find("2026"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "failing_stream.h"
 #include "eel_model.h"
 #include "picture_check.h"
+#include "thumbnail_model.h"
 
 namespace {
 
@@ -149,6 +150,53 @@ TEST(Handler, ShowsAShortPictureAsTheDecodeFillsIt) {
               "");
 }
 
+// The pictures every host's thumbnail is held to (thumbnail_model.h):
+// the bitmap has the model's pixels, as ecgthumb's PNG and the page's
+// canvas do, whichever way the handler is given the picture.
+TEST(Handler, GivesEveryHostsPixels) {
+    const Bytes palette = fixture::EelPalette(16, 16, fixture::Words(256, 3));
+    const ColourTable colours = *model::PaletteOf(palette);
+    for (const model::SameThumbnailCase& c : model::SameThumbnailCases()) {
+        SCOPED_TRACE(c.what);
+        fixture::TempFolder folder;
+        const Bytes picture = fixture::Picture(c.width, c.height, c.rows);
+        fixture::WriteFile(folder / "PIC.ECG", picture);
+        fixture::WriteFile(folder / "PIC.EPL", palette);
+        const model::ThumbImage expected = model::Thumbnail(picture, colours, c.longest);
+        auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t* rgb = &expected.rgb[(std::size_t{y} * expected.size.width + x) * 3];
+            return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        };
+        for (Init init : {Init::File, Init::Item}) {
+            SCOPED_TRACE(NameOf(init));
+            EXPECT_EQ(Difference(ThumbnailOf(CreateFromDll, init, folder / "PIC.ECG", c.longest), expected.size.width,
+                                 expected.size.height, pixel),
+                      "");
+        }
+    }
+}
+
+// A tail that claims the largest size on a file that holds a few rows is
+// shown as the decode fills it, index 0 past the file's bytes, with no
+// cap and without holding the picture: as ecgthumb shows it.
+TEST(Handler, ShowsATailOfTheLargestSizeAsTheDecodeFillsIt) {
+    const ColourTable grey = model::GreyRamp();
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::uint32_t colour;  // of every thumbnail pixel
+    } cases[] = {
+        {"a tail alone", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"}), Rgb(grey.entries[0])},
+        // 70000 bytes of index 3 among 4 G pixels still round to index 0.
+        {"a tail on a few rows", fixture::Concat(Bytes(70000, 3), fixture::TailBytes({65535, 65535})), Rgb(grey.entries[0])},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Difference(ThumbnailOfBytes(c.bytes, 256), 256, 256, [&](std::uint32_t, std::uint32_t) { return c.colour; }),
+                  "");
+    }
+}
+
 TEST(Handler, RefusesBadInputWithAFailingResult) {
     Bytes junk(1000);
     for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<std::uint8_t>(i * 37 + 11);
@@ -159,8 +207,6 @@ TEST(Handler, RefusesBadInputWithAFailingResult) {
     } cases[] = {
         {"junk", junk},
         {"an empty file", Bytes{}},
-        {"a 65535 x 65535 tail alone", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"})},
-        {"a 65535 x 65535 tail on a few rows", fixture::Concat(Bytes(70000, 3), fixture::TailBytes({65535, 65535}))},
         {"a picture cut off before its tail", Bytes(whole.begin(), whole.begin() + 700)},
         {"a picture cut off inside its tail", Bytes(whole.begin(), whole.end() - 5)},
         {"0 columns", fixture::Concat(Bytes(40, 1), fixture::TailBytes({0, 30}))},

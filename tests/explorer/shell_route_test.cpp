@@ -41,8 +41,8 @@ TEST(ThroughShell, TheRegisteredClassColoursEachPaletteSituation) { CheckPalette
 TEST(ThroughShell, TheRegisteredClassRefusesBadInput) {
     fixture::TempFolder folder;
     fixture::WriteFile(folder / "JUNK.ECG", fixture::Bytes(100, 7));
-    fixture::WriteFile(folder / "HUGE.ECG", fixture::TailBytes({65535, 65535}));
-    for (const char* name : {"JUNK.ECG", "HUGE.ECG"}) {
+    fixture::WriteFile(folder / "EMPTY.ECG", fixture::TailBytes({40, 0}));
+    for (const char* name : {"JUNK.ECG", "EMPTY.ECG"}) {
         SCOPED_TRACE(name);
         const Thumbnail t = ThumbnailOf(CreateFromRegistry, Init::Item, folder / name, 256);
         EXPECT_TRUE(FAILED(t.hr));

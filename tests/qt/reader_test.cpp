@@ -277,6 +277,8 @@ TEST_F(QtPlugin, ReadsADeviceWithoutANameFromItsStartInGrey) {
         EXPECT_EQ(got.format, "ecg") << device.what;
         EXPECT_EQ(FirstDifference(got.image, model::ReadPictureFile(path), GreyRampColours()), "") << device.what;
         EXPECT_TRUE(Warnings::Any("QBuffer", "shown in grey")) << device.what;
+        // The caller's device comes back in the mode it was handed over in.
+        EXPECT_EQ(buffer.isTextModeEnabled(), (device.mode & QIODevice::Text) != 0) << device.what;
     }
 }
 

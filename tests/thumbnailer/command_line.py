@@ -73,6 +73,47 @@ def main(program):
         result = run(program, nopal, output, "128")
         problems += [f"no palette: {p}" for p in thumbnail_problems(output, "grey")]
 
+        # An OUTPUT that is INPUT itself, by its own name or through a link:
+        # refused before anything is read, the picture left as it was.
+        with open(quad, "rb") as file:
+            original = file.read()
+        os.symlink(quad, os.path.join(work, "quad-link.png"))
+        os.link(quad, os.path.join(work, "quad-hard.png"))
+        for target in (quad, os.path.join(work, "quad-link.png"), os.path.join(work, "quad-hard.png")):
+            checked += 1
+            result = run(program, quad, target, "64")
+            with open(quad, "rb") as file:
+                kept = file.read() == original
+            if result.returncode != 2 or "is INPUT itself; not overwritten" not in result.stderr or not kept:
+                problems.append(f"OUTPUT {target} is INPUT: exit {result.returncode}, {result.stderr.strip()!r}, "
+                                f"{'kept' if kept else 'the picture overwritten'}")
+
+        # Palettes that give fewer than 256 colours, and one that cannot be
+        # read (root's capabilities dropped so that its mode holds): named,
+        # the thumbnail still written.
+        palettes = [("EMPTY", b"", "EMPTY.EPL: holds 0 of 256 colours; all are black"),
+                    ("SHORT", original[:100], "SHORT.EPL: holds 50 of 256 colours; the rest are black"),
+                    ("LOCKED", original[:512], "LOCKED.EPL: cannot read palette: Permission denied; "
+                     + os.path.join(work, "LOCKED.ECG") + " is shown as a grey ramp of its indices")]
+        for name, words, message in palettes:
+            checked += 1
+            with open(os.path.join(work, name + ".ECG"), "wb") as file:
+                file.write(original)
+            with open(os.path.join(work, name + ".EPL"), "wb") as file:
+                file.write(words)
+            unprivileged = []
+            if name == "LOCKED":
+                os.chmod(os.path.join(work, name + ".EPL"), 0)
+                if os.geteuid() == 0:
+                    unprivileged = ["setpriv", "--bounding-set=-all", "--inh-caps=-all"]
+            result = subprocess.run(unprivileged + [program, os.path.join(work, name + ".ECG"), output, "64"],
+                                    capture_output=True, text=True, timeout=60)
+            lines = result.stderr.splitlines()
+            if result.returncode != 0 or len(lines) != 1 or not lines[0].startswith("ecgthumb: ") or \
+                    message not in lines[0]:
+                problems.append(f"palette {name}: exit {result.returncode}, stderr {result.stderr.strip()!r}, "
+                                f"not {message!r}")
+
         # SIZE at both ends, and names after "--".
         for size, expected in (("1", "1 1"), ("4096", "200 100"), ("200", "200 100"), ("199", "199 100")):
             checked += 1

@@ -83,9 +83,21 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 update-mime-database "$prefix/share/mime" 2>/dev/null
 entry=$prefix/share/thumbnailers/ecg.thumbnailer
-[[ $(sed -n 's/^Exec=//p' "$entry" 2>/dev/null) == "$prefix/bin/ecgthumb %i %o %s" ]] ||
-  fail "$entry does not run the installed $prefix/bin/ecgthumb"
 python3 "$here/pictures.py" make "$work/pictures"
+# The entry's command as a service runs it, %i %o %s filled in and no PATH
+# of the user's: whatever its text, it must write the thumbnail.
+read -ra command <<<"$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)"
+for i in "${!command[@]}"; do
+  case ${command[i]} in
+    %i) command[i]=$work/pictures/QUAD.ECG ;;
+    %o) command[i]=$work/exec.png ;;
+    %s) command[i]=128 ;;
+  esac
+done
+((${#command[@]})) && timeout 60 env -i "${command[@]}" >"$work/exec.log" 2>&1 ||
+  fail "$entry: its Exec= line (${command[*]}) did not run"
+python3 "$here/pictures.py" check "$work/exec.png" colour 128 "the entry's Exec= line" ||
+  fail "$entry: its Exec= line wrote no thumbnail of QUAD.ECG"
 uri() { echo "file://$work/pictures/$1"; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache

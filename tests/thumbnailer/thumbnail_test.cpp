@@ -1,128 +1,75 @@
-// The thumbnailer's parts against models of their own: the thumbnail's size
-// (a table at both ends of the ranges), the area averaging (against a brute
-// force that repeats every pixel onto a common grid and averages blocks of
-// it), and whole thumbnails of fixture files (colours from eel_model.h, the
-// grey ramp where no palette is found, index 0 past a short file's end).
+// The thumbnailer against the tests' model of a thumbnail
+// (thumbnail_model.h; the module's own parts are tested in tests/unit):
+// ecgthumb's PNG of the pictures every host is held to, and whole
+// thumbnails of fixture files (colours from eel_model.h, the grey ramp
+// where no palette is found, index 0 past a short file's end).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "area_average.h"
+#include <png.h>
+
 #include "eel_fixture.h"
 #include "eel_model.h"
 #include "fixture_gtest.h"
 #include "thumbnail.h"
-#include "thumbnail_size.h"
+#include "thumbnail_model.h"
 
 namespace {
 
 using fixture::Bytes;
 
-TEST(ThumbnailSize, FitsTheLongerSideAndKeepsTheAspect) {
-    struct Case {
-        std::uint32_t width, height, limit, expectedWidth, expectedHeight;
-    };
-    const Case cases[] = {
-        {1, 1, 1, 1, 1},                  // the smallest picture and limit
-        {128, 128, 128, 128, 128},        // fits exactly: unchanged
-        {100, 30, 128, 100, 30},          // smaller: never enlarged
-        {200, 100, 128, 128, 64},
-        {100, 200, 128, 64, 128},         // portrait: the height is the longer side
-        {129, 64, 128, 128, 64},          // 63.5 rounds up
-        {130, 64, 128, 128, 63},          // 63.02 rounds down
-        {65535, 1, 128, 128, 1},          // a line never vanishes
-        {1, 65535, 128, 1, 128},
-        {65535, 2, 1, 1, 1},
-        {65535, 65535, 65535, 65535, 65535},
-        {65535, 65534, 256, 256, 256},    // 255.996 rounds to the limit
-    };
-    for (const Case& c : cases) {
-        const ThumbnailSize size = FitWithin(c.width, c.height, c.limit);
-        EXPECT_EQ(size.width, c.expectedWidth) << c.width << " x " << c.height << " within " << c.limit;
-        EXPECT_EQ(size.height, c.expectedHeight) << c.width << " x " << c.height << " within " << c.limit;
-    }
-}
-
-// The model: every picture pixel repeated outWidth x outHeight times gives a
-// grid width * outWidth by height * outHeight, in which each thumbnail pixel
-// is a block of width x height; its average, rounded half up.
-RgbImage BruteForceAverage(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height,
-                           std::uint32_t outWidth, std::uint32_t outHeight) {
-    RgbImage out;
-    out.width = outWidth;
-    out.height = outHeight;
-    out.pixels.assign(std::size_t{outWidth} * outHeight * 3, 0);
-    const std::uint64_t total = std::uint64_t{width} * height;
-    for (std::uint32_t r = 0; r < outHeight; ++r)
-        for (std::uint32_t c = 0; c < outWidth; ++c)
-            for (unsigned channel = 0; channel < 3; ++channel) {
-                std::uint64_t sum = 0;
-                for (std::uint64_t gy = std::uint64_t{r} * height; gy < std::uint64_t{r + 1} * height; ++gy)
-                    for (std::uint64_t gx = std::uint64_t{c} * width; gx < std::uint64_t{c + 1} * width; ++gx)
-                        sum += rgb[((gy / outHeight) * width + gx / outWidth) * 3 + channel];
-                out.Row(r)[c * 3 + channel] = static_cast<std::uint8_t>((sum + total / 2) / total);
-            }
-    return out;
-}
-
-RgbImage Averaged(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t outWidth, std::uint32_t outHeight) {
-    RgbImage out;
-    AreaAverage average(width, height, out, outWidth, outHeight);
-    for (std::uint32_t y = 0; y < height; ++y) average.AddRow(rgb.data() + std::size_t{y} * width * 3);
-    return out;
-}
-
-TEST(AreaAverage, EqualsTheAverageOfTheAreaEachPixelCovers) {
-    struct Case {
-        std::uint32_t width, height, outWidth, outHeight;
-    };
-    const Case cases[] = {
-        {7, 5, 3, 2}, {5, 7, 2, 3}, {13, 1, 4, 1}, {1, 13, 1, 4}, {9, 9, 9, 9},
-        {64, 48, 5, 4}, {17, 11, 16, 10}, {31, 29, 1, 1}, {256, 3, 100, 2},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> rgb(std::size_t{c.width} * c.height * 3);
-        for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 37 + i / 7);
-        const RgbImage got = Averaged(rgb, c.width, c.height, c.outWidth, c.outHeight);
-        const RgbImage expected = BruteForceAverage(rgb, c.width, c.height, c.outWidth, c.outHeight);
-        ASSERT_EQ(got.width, c.outWidth);
-        ASSERT_EQ(got.height, c.outHeight);
-        EXPECT_EQ(got.pixels, expected.pixels) << c.width << " x " << c.height << " to " << c.outWidth << " x " << c.outHeight;
-    }
-}
-
-// A one-pixel black and white checkerboard shrunk by a ratio that is not
-// whole: averaging gives mid grey everywhere; picking pixels would give
-// black and white, or stripes.
-TEST(AreaAverage, AFineCheckerboardBecomesGreyWithoutStripes) {
-    const std::uint32_t side = 256, outSide = 100;
-    std::vector<std::uint8_t> rgb(std::size_t{side} * side * 3);
-    for (std::uint32_t y = 0; y < side; ++y)
-        for (std::uint32_t x = 0; x < side; ++x)
-            for (unsigned channel = 0; channel < 3; ++channel)
-                rgb[(std::size_t{y} * side + x) * 3 + channel] = (x + y) % 2 == 0 ? 255 : 0;
-    const RgbImage got = Averaged(rgb, side, side, outSide, outSide);
-    for (std::size_t i = 0; i < got.pixels.size(); ++i) {
-        ASSERT_GE(got.pixels[i], 112) << "at byte " << i;
-        ASSERT_LE(got.pixels[i], 143) << "at byte " << i;
-    }
-}
-
-// A whole thumbnail of a file, as the model says it must be: the picture's
-// indices (index 0 past the bytes the file holds), coloured by `colours`,
-// averaged down to `limit`.
+// A whole thumbnail of a file, as the model says it must be.
 RgbImage ModelThumbnail(const Bytes& file, const ColourTable& colours, std::uint32_t limit) {
-    const model::Tail tail = model::ReadTail(file);
-    std::vector<std::uint8_t> rgb;
-    for (std::size_t i = 0; i < std::size_t{tail.width} * tail.height; ++i) {
-        const ColourEntry& colour = colours.entries[i < file.size() ? file[i] : 0];
-        rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+    const model::ThumbImage thumb = model::Thumbnail(file, colours, limit);
+    RgbImage image;
+    image.width = thumb.size.width;
+    image.height = thumb.size.height;
+    image.pixels = thumb.rgb;
+    return image;
+}
+
+// The PNG ecgthumb wrote, as 8-bit RGB, read back by libpng.
+RgbImage ReadPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    RgbImage image;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        image.width = png.width;
+        image.height = png.height;
+        image.pixels = std::move(pixels);
     }
-    const ThumbnailSize size = FitWithin(tail.width, tail.height, limit);
-    return BruteForceAverage(rgb, tail.width, tail.height, size.width, size.height);
+    png_image_free(&png);
+    return image;
+}
+
+// The program the file managers run, on the pictures every host's
+// thumbnail is held to: its PNG has the model's pixels, as the Explorer
+// handler's bitmap and the page's canvas do.
+TEST(SameThumbnail, EcgthumbWritesTheModelsPixels) {
+    const Bytes palette = fixture::EelPalette(16, 16, fixture::Words(256, 3));
+    const ColourTable colours = *model::PaletteOf(palette);
+    for (const model::SameThumbnailCase& c : model::SameThumbnailCases()) {
+        SCOPED_TRACE(c.what);
+        fixture::TempFolder folder;
+        const Bytes picture = fixture::Picture(c.width, c.height, c.rows);
+        fixture::WriteFile(folder / "PIC.ECG", picture);
+        fixture::WriteFile(folder / "PIC.EPL", palette);
+        const std::string command = std::string("'" ECGTHUMB "' '") + (folder / "PIC.ECG") + "' '" +
+                                    (folder / "out.png") + "' " + std::to_string(c.longest);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const RgbImage got = ReadPng(folder / "out.png");
+        const RgbImage expected = ModelThumbnail(picture, colours, c.longest);
+        EXPECT_EQ(got.width, expected.width);
+        EXPECT_EQ(got.height, expected.height);
+        EXPECT_TRUE(got.pixels == expected.pixels);
+    }
 }
 
 TEST(MakeThumbnail, ColoursFromThePaletteFoundElseTheGreyRamp) {

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "eel_fixture.h"
 #include "output_file.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -105,6 +106,26 @@ CommitResult WriteThrough(const std::string& target, const char* text, bool repl
     if (stream == nullptr) return CommitResult::Failed;
     std::fputs(text, stream);
     return file.Commit(replace);
+}
+
+// Every control byte escaped as ls -b writes it, the ends of the range
+// among them; a line without one is left byte for byte, backslashes and
+// Shift-JIS trail bytes (0x5C) included.
+TEST(ShownText, EscapesControlBytesAsLsDoes) {
+    const struct {
+        std::string line, shown;
+    } cases[] = {
+        {"a/b.ECG -> out/b.png", "a/b.ECG -> out/b.png"},
+        {"\x95\x5C.ECG and a\\b", "\x95\x5C.ECG and a\\b"},
+        {"a\nb", "a\\nb"},
+        {"\t\r\a\b\f\v", "\\t\\r\\a\\b\\f\\v"},
+        {std::string("\0", 1) + "x", "\\000x"},
+        {"\x1b[31m", "\\033[31m"},
+        {"\x1f\x7f", "\\037\\177"},
+        {" ~\x80\xff", " ~\x80\xff"},
+        {"back\\slash\n", "back\\\\slash\\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.line), c.shown) << c.shown;
 }
 
 TEST(OutputFile, CompleteOrNothingAndNoTargetReplacedUnasked) {

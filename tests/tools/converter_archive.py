@@ -17,11 +17,12 @@ import os
 import signal
 import sys
 
-from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, check, mode_is, modified_at, nothing_at,
-                              outputs_complete, progress_interrupted, progress_line, summary, unchanged)
+from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, Whole, check, mode_is, modified_at, nothing_at,
+                              outputs_complete, progress_interrupted, progress_line, results_said, summary,
+                              unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
-                           run_unprivileged)
-from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, write_files
+                           run_stdout_on_terminal, run_unprivileged)
+from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, tail, write_files
 from report import report
 
 BUILD = Build(sys.argv[1:])
@@ -99,6 +100,35 @@ def passed_over_kinds(root):
     os.chmod(root / "d/LOCKED.ECG", 0)
     os.symlink("GONE.ECG", root / "d/LOST.ECG")
     put(root, "d/notes.txt", b"not named .ECG: no count\n")
+    put(root, "d/LOCKED.EPL", eel_palette(33))  # a palette's name: not counted
+    os.chmod(root / "d/LOCKED.EPL", 0)
+
+
+def unreadable_palettes(root):
+    """Pictures whose own palettes are there but cannot be read (one in
+    another letter case), beside a default.epl; and one with neither."""
+    put(root, "m/Mixed.ECG", picture(3, 3, seed=40))
+    put(root, "m/Mixed.EPL", eel_palette(40))
+    put(root, "m/CASE.ECG", picture(2, 3, seed=41))
+    put(root, "m/case.epl", eel_palette(41))
+    put(root, "m/Default.EPL", eel_palette(42))
+    put(root, "n/ALONE.ECG", picture(2, 2, seed=43))
+    put(root, "n/default.epl", eel_palette(43))
+    for name in ["m/Mixed.EPL", "m/case.epl", "n/default.epl"]:
+        os.chmod(root / name, 0)
+
+
+def short_palettes(root):
+    """Companions that give fewer than 256 colours: empty, 100 bytes (50
+    colours), and an EEL palette of 16 entries, one shared by two pictures."""
+    put(root, "b/BADPAL.ECG", picture(4, 4, seed=44))
+    put(root, "b/BADPAL.EPL", b"")
+    put(root, "b/Default.EPL", eel_palette(44))            # not used for an empty companion
+    put(root, "b/SHORT.ECG", picture(4, 4, seed=45))
+    put(root, "b/SHORT.EPL", raw_palette(45)[:100])
+    put(root, "c/A.ECG", picture(3, 2, seed=46))
+    put(root, "c/B.ECG", picture(2, 3, seed=47))
+    put(root, "c/default.epl", raw_palette(46)[:32] + tail(16, 1, b".EPL"))
 
 
 def not_pictures(root):
@@ -291,6 +321,19 @@ def dated_pictures(root):
 def largest_picture(root):
     put(root, "h/HUGE.ECG", picture(65535, 65535, rows=0))  # the tail alone: no data at all
     put(root, "h/HUGE.EPL", eel_palette(28))
+    put(root, "h/A0.ECG", picture(0, 16))
+    put(root, "h/LIMIT.ECG", picture(32768, 32768, rows=0))  # 2 ** 30 pixels: the most converted
+
+
+# Names a Linux file system holds with control characters in them.
+CONTROL_NAMES = {"a\nb": "a\\nb", "tab\there": "tab\\there", "\x1b[31mred": "\\033[31mred", "back\\sl\x7f": "back\\\\sl\\177"}
+
+
+def control_names(root):
+    for i, name in enumerate(CONTROL_NAMES):
+        put(root, f"cc/{name}.ECG", picture(2, 2, seed=50 + i))
+    put(root, "cc/plain\\name.ECG", picture(2, 2, seed=49))  # a backslash alone: as it is
+    put(root, "cc/default.epl", eel_palette(49))
 
 
 def palettes_as_outputs(root):
@@ -377,17 +420,44 @@ CASES = [
          ["-o", "out", "fav/DISK1/CAT.ECG", "fav/BEST/CAT.ECG"], 1,
          ["ecgconv: out/CAT.png: already written from fav/DISK1/CAT.ECG in this call; not overwritten with "
           "fav/BEST/CAT.ECG", summary(1, failed=1)], {"out/CAT.png": Out("fav/DISK1/CAT.ECG", "fav/DISK1/CAT.EPL")}),
-    Case("passed over in a folder: each kind counted", passed_over_kinds, ["-o", "out", "d"], 0,
-         [summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
-                             "1 passed over: a dangling link"])],
+    Case("passed over in a folder: each kind counted; an unreadable file named, a failure", passed_over_kinds,
+         ["-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied",
+          summary(1, failed=1, passed=["1 passed over: not an ECG picture", "1 passed over: a dangling link"])],
          {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
-    Case("... and with -v each named, with why", passed_over_kinds, ["-v", "-o", "out", "d"], 0,
-         ["ecgconv: d/LOCKED.ECG: passed over: cannot open: Permission denied",
+    Case("... and with -v each named, with why, the palette uncounted", passed_over_kinds, ["-v", "-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied",
+          "ecgconv: d/LOCKED.EPL: passed over: cannot open: Permission denied (named as a palette)",
           "ecgconv: d/LOST.ECG: passed over: a dangling link (No such file or directory)",
           "ecgconv: d/NOTE.ECG: passed over: not an ECG picture",
-          summary(1, passed=["1 passed over: not an ECG picture", "1 passed over: unreadable",
-                             "1 passed over: a dangling link"])],
+          summary(1, failed=1, passed=["1 passed over: not an ECG picture", "1 passed over: a dangling link"])],
          {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("... and with -q the unreadable file is still named", passed_over_kinds, ["-q", "-o", "out", "d"], 1,
+         ["ecgconv: d/LOCKED.ECG: cannot open: Permission denied"],
+         {"out/GOOD.png": Out("d/GOOD.ECG", "d/GOOD.EPL")}, runner=run_unprivileged, windows=False),
+    Case("a picture's own palette unreadable, in any case: named, and what coloured it instead",
+         unreadable_palettes, ["-o", "out", "m", "n"], 0,
+         ["ecgconv: m/case.epl: cannot read palette: Permission denied; m/CASE.ECG is coloured from m/Default.EPL "
+          "instead",
+          "ecgconv: m/Mixed.EPL: cannot read palette: Permission denied; m/Mixed.ECG is coloured from m/Default.EPL "
+          "instead",
+          "ecgconv: n/default.epl: cannot read palette: Permission denied; n/ALONE.ECG has no other",
+          "ecgconv: n/ALONE.ECG: no palette found: colours are black", summary(3, without=1)],
+         {"out/CASE.png": Out("m/CASE.ECG", "m/Default.EPL"), "out/Mixed.png": Out("m/Mixed.ECG", "m/Default.EPL"),
+          "out/ALONE.png": Out("n/ALONE.ECG", NO_PALETTE)}, runner=run_unprivileged, windows=False),
+    Case("... and --info says so too", unreadable_palettes, ["--info", "m/Mixed.ECG"], 0,
+         ["ecgconv: m/Mixed.EPL: cannot read palette: Permission denied; m/Mixed.ECG is coloured from m/Default.EPL"],
+         stdout=["m/Mixed.ECG: 3 x 3, palette m/Default.EPL"], runner=run_unprivileged, windows=False),
+    Case("palettes of fewer than 256 colours: each named once with how many, the rest black", short_palettes,
+         ["-o", "out", "b", "c"], 0,
+         ["ecgconv: b/BADPAL.EPL: holds 0 of 256 colours; all are black (default.epl is not used in its place)",
+          "ecgconv: b/SHORT.EPL: holds 50 of 256 colours; the rest are black",
+          "ecgconv: c/default.epl: holds 16 of 256 colours; the rest are black", summary(4)],
+         {"out/BADPAL.png": Out("b/BADPAL.ECG", NO_PALETTE), "out/SHORT.png": Out("b/SHORT.ECG", "b/SHORT.EPL"),
+          "out/A.png": Out("c/A.ECG", "c/default.epl"), "out/B.png": Out("c/B.ECG", "c/default.epl")}),
+    Case("... and a --palette file that gives fewer", short_palettes, ["-p", "b/SHORT.EPL", "-O", "x.png", "c/A.ECG"],
+         0, ["ecgconv: b/SHORT.EPL: holds 50 of 256 colours; the rest are black"],
+         {"x.png": Out("c/A.ECG", "b/SHORT.EPL")}),
     Case("files named .ECG that are no pictures: counted, named with --verbose", not_pictures,
          ["--verbose", "-o", "out", "d"], 0,
          ["ecgconv: d/EMPTY.ECG: passed over: not an ECG picture", "ecgconv: d/NOTE.ecg: passed over: not an ECG",
@@ -535,8 +605,21 @@ CASES = [
          ["--keep-time", "-o", "out", "pics"], 0, [MIXED_SUMMARY], MIXED_OUT,
          check=lambda root, lines: (modified_at("out/CAT.png", CAT_TIME)(root, lines) +
                                      modified_at("out/DOG.png", DOG_TIME)(root, lines))),
-    Case("--info at the largest size: size and palette, no limit", largest_picture, ["--info", "h/HUGE.ECG"], 0, [],
-         stdout=["h/HUGE.ECG: 65535 x 65535, palette h/HUGE.EPL, data 4294836225 bytes short"]),
+    Case("--info at any size: size and palette, and when a conversion would refuse it", largest_picture,
+         ["--info", "h/HUGE.ECG", "h/A0.ECG", "h/LIMIT.ECG"], 0, [],
+         stdout=["h/HUGE.ECG: 65535 x 65535, palette h/HUGE.EPL, data 4294836225 bytes short; too large to convert "
+                 "(more than 1073741824 pixels)\n",
+                 "h/A0.ECG: 0 x 16, no palette found: colours are black; no pixels: cannot be converted\n",
+                 "h/LIMIT.ECG: 32768 x 32768, no palette found: colours are black, data 1073741824 bytes short\n"]),
+    Case("names holding control characters: escaped as ls -b shows them, one line each", control_names,
+         ["-o", "out", "cc"], 0, [summary(5)],
+         {f"out/{n}.png": Out(f"cc/{n}.ECG", "cc/default.epl") for n in list(CONTROL_NAMES) + ["plain\\name"]},
+         stdout=[f"cc/{shown}.ECG -> out/{shown}.png\n" for shown in CONTROL_NAMES.values()] +
+         ["cc/plain\\name.ECG -> out/plain\\name.png\n"], windows=False),
+    Case("... in every message about them", control_names, ["-o", "out", "cc/gone\nname.ECG", "cc/a\nb.ECG"], 1,
+         ["ecgconv: cc/gone\\nname.ECG: cannot open: No such file or directory", summary(1, failed=1)],
+         {"out/a\nb.png": Out("cc/a\nb.ECG", "cc/default.epl")}, stdout=["cc/a\\nb.ECG -> out/a\\nb.png\n"],
+         windows=False),
     Case("a folder the output tree cannot have is said once, its pictures counted", blocked_subfolder,
          ["-r", "-o", "out", "tree"], 1,
          ["ecgconv: out/sub: cannot use as output folder: Not a directory", summary(1, failed=3)],
@@ -557,7 +640,9 @@ CASES = [
          ["-qrfPNG", "--output-dir=out", "--", "-tree"], 0, [], tree_outputs("out/", "-tree")),
     Case("outputs get the mode the umask leaves: 0644 under 022", mixed_folder, ["-o", "out", "pics"], 0,
          [MIXED_SUMMARY], MIXED_OUT, check=mode_is("out/CAT.png", 0o644), windows=False),
-    Case("-q: errors only, no warning of any kind", warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3, [],
+    Case("-q: errors only, no warning of any kind; the outputs left as they were counted once",
+         warnings_of_each_kind, ["-q", "-o", "out", "dark"], 3,
+         [Whole("ecgconv: 1 output existed and was left as it was (--force replaces, -n passes over without a word)")],
          {"out/DARK.png": Out("dark/DARK.ECG", NO_PALETTE), "out/HALF.png": Out("dark/HALF.ECG", NO_PALETTE)},
          check=unchanged("out/SKIP.png", b"the owner's own file\n")),
     Case("--info with -o writes nothing, not even the folder", mixed_folder, ["--info", "-o", "out", "pics"], 0, [],
@@ -571,14 +656,29 @@ CASES = [
     Case("stdout on a full disk: the outputs written, exit 4", mixed_folder, ["-o", "out", "pics"], 4,
          [MIXED_SUMMARY, "ecgconv: standard output: write error: No space left on device"], MIXED_OUT,
          runner=run_stdout_full),
-    Case("stdout a closed pipe: ended by SIGPIPE, no temporary left", mixed_folder, ["-o", "out", "pics"],
-         -signal.SIGPIPE, [MIXED_SUMMARY], MIXED_OUT, runner=run_closed_pipe, windows=False),
+    # Each result line goes out when said, so the first meets the closed pipe.
+    Case("-O - on a full disk: said once", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 1,
+         [Whole("ecgconv: standard output: cannot write: No space left on device")], runner=run_stdout_full),
+    Case("-O - to a terminal: refused, as gzip does, nothing shown", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 2,
+         [Whole("ecgconv: standard output is a terminal; the picture is not written to it (redirect it, or -O FILE)")],
+         runner=run_stdout_on_terminal, windows=False,
+         stdout_check=lambda root, lines, shown: [f"the terminal showed {shown[:40]!r}"] if shown else []),
+    Case("stdout a closed pipe: ended by SIGPIPE at the first result, its output complete, no temporary left",
+         mixed_folder, ["-o", "out", "pics"], -signal.SIGPIPE, ["ecgconv: interrupted: 0 converted, 2 not yet"],
+         {"out/CAT.png": MIXED_OUT["out/CAT.png"]}, runner=run_closed_pipe, windows=False),
     # Wine hands SIGINT to the program as Ctrl-C; its status STATUS_CONTROL_C_EXIT
     # (0xC000013A) reaches a POSIX parent as its low byte.
     Case("SIGINT in the middle of a batch: the output being written removed, the counts said", many_large,
          ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
          check=outputs_complete, partial=True,
          windows=0xC000013A & 0xFF),
+    Case("SIGINT with stdout a pipe: every result said before it is there", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "], runner=interrupted_by(signal.SIGINT),
+         check=outputs_complete, stdout_check=results_said, partial=True, windows=False),
+    Case("... and with stdout a file (> log)", many_large,
+         ["-o", "out", "big"], -signal.SIGINT, ["ecgconv: interrupted: "],
+         runner=interrupted_by(signal.SIGINT, stdout_file=True), check=outputs_complete, stdout_check=results_said,
+         partial=True, windows=False),
     Case("SIGINT on a terminal: the progress line erased, then how many were converted", many_large,
          ["-o", "out", "big"], -signal.SIGINT, runner=interrupted_by(signal.SIGINT, terminal=True),
          terminal=progress_interrupted, partial=True, windows=False),

@@ -161,6 +161,25 @@ def outputs_complete(root, lines):
     return problems + interrupted_counts(lines[-1] if lines else "", len(written))
 
 
+def results_said(root, lines, stdout):
+    """After an interrupt: stdout holds one "IN -> OUT" line for each
+    picture the interrupted line says was converted, each naming an output
+    that was written, none lost in a buffer."""
+    found = INTERRUPTED.search(lines[-1] if lines else "")
+    if not found:
+        return ["no interrupted line to hold stdout against"]
+    said = stdout.splitlines()
+    # One more said than counted: the signal came between a result line and
+    # the next count.
+    problems = [] if len(said) - int(found.group(1)) in (0, 1) else \
+        [f"stdout holds {len(said)} lines, the interrupted line says {found.group(1)} converted"]
+    for line in said:
+        source, _, output = line.partition(" -> ")
+        if not (source.startswith("big/P") and (root / output).is_file()):
+            problems.append(f"stdout line {line!r} names no output written")
+    return problems
+
+
 def progress_interrupted(stderr, root):
     """Checks what a terminal showed when interrupted: the progress line
     erased, then the interrupted line, last."""
@@ -204,10 +223,11 @@ class Case:
 
     def __init__(self, name, setup, args, status, errors=(), outputs=None, stdout=(), runner=run_plain,
                  check=None, partial=False, terminal=None, windows=True, windows_stdout=None, native=True,
-                 windows_errors=None, stdout_image=None):
+                 windows_errors=None, stdout_image=None, stdout_check=None):
         self.name, self.setup, self.args, self.status = name, setup, args, status
         self.errors, self.outputs, self.stdout = list(errors), outputs or {}, list(stdout)
         self.windows_errors, self.stdout_image = windows_errors, stdout_image
+        self.stdout_check = stdout_check  # of (root, stderr's lines, stdout's text)
         self.runner, self.check, self.partial, self.terminal = runner, check, partial, terminal
         self.windows, self.windows_stdout, self.native = windows, windows_stdout, native
 
@@ -259,4 +279,6 @@ def check(case, build):
                 problems.append(f"{path} missing")
         if case.check:
             problems += case.check(root, lines)
+        if case.stdout_check:
+            problems += case.stdout_check(root, lines, text)
     return [f"{case.name}: {p}" for p in problems]

@@ -129,14 +129,18 @@ def read_terminal(master, into):
         into.append(chunk)
 
 
-def interrupted_by(number, terminal=False):
+def interrupted_by(number, terminal=False, stdout_file=False):
     """A runner that sends signal `number` once an output is written and the
     next one is being written into its temporary in `out`; with `terminal`,
-    stderr is a pseudo-terminal."""
+    stderr is a pseudo-terminal; with `stdout_file`, stdout is a file (the
+    `log` beside `out`), as in `ecgconv ... > log`, else a pipe."""
     def run(command, root):
         master, slave = pty.openpty() if terminal else (None, None)
-        process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE,
+        log = open(root / "log", "wb") if stdout_file else None
+        process = subprocess.Popen(command, cwd=root, stdout=log or subprocess.PIPE,
                                    stderr=slave if terminal else subprocess.PIPE, preexec_fn=as_a_user_starts_it)
+        if log:
+            log.close()
         shown = []
         if terminal:
             os.close(slave)
@@ -151,6 +155,8 @@ def interrupted_by(number, terminal=False):
         if isinstance(status, str):
             return status, b"", b""
         stdout, stderr = status
+        if stdout_file:
+            stdout = (root / "log").read_bytes()
         return process.returncode, stdout, b"".join(shown) if terminal else stderr
     return run
 
@@ -185,3 +191,17 @@ def run_on_terminal(command, root):
     os.close(master)
     stdout, _ = communicate(process)
     return process.returncode, stdout, b"".join(seen)
+
+
+def run_stdout_on_terminal(command, root):
+    """stdout on a pseudo-terminal, as when a user forgets to redirect it;
+    what the terminal showed comes back as stdout."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(command, cwd=root, stdout=slave, stderr=subprocess.PIPE,
+                               preexec_fn=as_a_user_starts_it)
+    os.close(slave)
+    seen = []
+    read_terminal(master, seen)
+    os.close(master)
+    _, stderr = communicate(process)
+    return process.returncode, b"".join(seen), stderr

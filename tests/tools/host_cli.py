@@ -6,7 +6,10 @@ made for itself before and after: which files are there (no temporary left
 behind, nothing written over that must not be) and which picture each BMP
 holds.
 
-usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL
+usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL VERSION
+
+VERSION is the project's, as CMake has it: the one the plug-in and the
+host program must show.
 """
 import concurrent.futures
 import os
@@ -20,14 +23,14 @@ from fixture_recipes import FOLDER, indices, write_files
 from image_readers import ReadError, read_bmp
 from report import report
 
-WINE_RUN, PREFIX, HOST, PLUGIN = sys.argv[1:5]
+WINE_RUN, PREFIX, HOST, PLUGIN, VERSION = sys.argv[1:6]
 PLUGIN_BYTES = pathlib.Path(PLUGIN).read_bytes()
 
 INFO_LINES = [
     "  name:        X680x0 ECG loader",
     "  file type:   X680x0 ECG (*.ECG)",
     "  extension:   ECG",
-    "  version:     0.20",
+    "  version:     " + VERSION,
     "  description: X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ",
 ]
 
@@ -64,7 +67,7 @@ LONGER_NAME = "N" * 246  # 250 characters: a temporary named after it would pass
 # the run: exactly these, each with its content (None: any).
 CASES = [
     ("help", {}, ["--help"], 0, ["usage: ecghost", "--force", "Exit status"], [], None),
-    ("version", {}, ["--version"], 0, ["ecghost 0.20"], [], None),
+    ("version", {}, ["--version"], 0, ["ecghost " + VERSION], [], None),
     ("no plug-in named", {}, [], 2, [], ["ecghost: no plug-in named"], None),
     ("unknown option", {}, ["--frob", PLUGIN], 2, [], ["ecghost: unknown option '--frob'"], None),
     ("missing DLL", {}, ["Z:\\nowhere\\none.dll"], 2, [], ["Z:\\nowhere\\none.dll: cannot load: "], None),

@@ -5,8 +5,8 @@ usage: sample_cli.py ECGSAMPLE
 
 Each case runs ecgsample in a fresh temporary folder, after putting there
 the files the case needs, and checks the exit status, that stderr begins
-with the expected lines (each holding the expected text, in order; a bad
-call then shows the usage), the text on stdout, which files appeared, and
+with exactly the expected lines (each holding the expected text, in order;
+a bad call is one line), the text on stdout, which files appeared, and
 the size each written picture's tail gives, or that a file there before
 was left as it was.
 """
@@ -46,7 +46,16 @@ CASES = [
     ("--version", None, ["--version"], 0, [], "ecgsample ", {}, []),
     ("-V", None, ["-V"], 0, [], "ecgsample ", {}, []),
     ("a zero width: says which side and why", None, ["--size", "0x5"], 2,
-     ["ecgsample: bad size '0x5': the width 0 is not 1 to 65535", "usage: ecgsample"], "", {}, []),
+     ["ecgsample: bad size '0x5': the width 0 is not 1 to 65535 (see ecgsample --help)"], "", {}, []),
+    ("an unknown option: one line naming it", None, ["--colour"], 2, ["ecgsample: unknown option '--colour' (see ecgsample --help)"],
+     "", {}, []),
+    ("a second folder: one line naming it", None, ["a", "b"], 2, ["ecgsample: bad argument 'b' (see ecgsample --help)"],
+     "", {}, []),
+    # The picture is written, the palette cannot be (a folder has its name):
+    # the picture is removed again, and stdout names neither.
+    ("the palette unwritable: the picture removed, nothing named", lambda root: (root / "MINE.EPL").mkdir(),
+     ["--force", "--size", "2x2", "--name", "MINE"], 1, ["ecgsample: ./MINE.EPL: cannot write: Is a directory"], "",
+     {}, []),
     ("a height past 65535", None, ["--size", "5x65536"], 2,
      ["ecgsample: bad size '5x65536': the height 65536 is not 1 to 65535"], "", {}, []),
     ("a side that is no number", None, ["--size", "5x-1"], 2,
@@ -82,10 +91,8 @@ def check(case):
         if result.returncode != status:
             problems.append(f"exit status {result.returncode}, expected {status}")
         lines = result.stderr.splitlines()
-        if len(lines) < len(errors) or any(want not in got for want, got in zip(errors, lines)):
-            problems.append(f"stderr {lines!r}, expected it to begin with lines holding {errors!r}")
-        if errors == [] and lines:
-            problems.append(f"stderr {lines!r}, expected nothing")
+        if len(lines) != len(errors) or any(want not in got for want, got in zip(errors, lines)):
+            problems.append(f"stderr {lines!r}, expected exactly lines holding {errors!r}")
         if not result.stdout.startswith(stdout) or (stdout == "" and result.stdout):
             problems.append(f"stdout {result.stdout!r}, expected {stdout!r}")
         appeared = files_under(root) - before

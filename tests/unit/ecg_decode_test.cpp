@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -185,6 +186,79 @@ TEST(EcgDecode, RowsNarrowerThanThePictureAreRefusedUntouched) {
     EXPECT_EQ(rows, Bytes(16, kUntouched));
     EXPECT_EQ(ReadEcgRows(memory, picture, TopDownRows(rows.data(), 8)), EcgStatus::Decoded);
     EXPECT_EQ(rows, Bytes(file.begin(), file.begin() + 16));
+}
+
+// A sink that writes each row it is handed into a top-down picture, with
+// the room it lends filled with kUntouched first, and counts the calls.
+class RecordingSink : public RowSink {
+public:
+    RecordingSink(std::size_t width) : room_(width + 1, kUntouched) {}
+
+    std::uint8_t* RowRoom() override {
+        std::fill(room_.begin(), room_.end(), kUntouched);
+        return room_.data();
+    }
+    void TakeRow(const std::uint8_t* indices, std::size_t delivered) override {
+        rows.insert(rows.end(), indices, indices + room_.size() - 1);
+        delivers.push_back(delivered);
+        ++takeRowCalls;
+        if (room_.back() != kUntouched) roomOverrun = true;
+    }
+    void TakeBlankRows(std::uint32_t count) override {
+        blankRows += count;
+        ++blankCalls;
+    }
+
+    Bytes rows;  // the rows handed over, without the blank ones
+    std::vector<std::size_t> delivers;  // how many bytes of each came from the source
+    std::uint64_t blankRows = 0;
+    int takeRowCalls = 0, blankCalls = 0;
+    bool roomOverrun = false;
+
+private:
+    Bytes room_;
+};
+
+// Through a sink the rows are those of the layout, and once the bytes run
+// out the rest comes in one call: a tail alone that claims 65535 x 65535
+// costs one call, not 65535 rows.
+TEST(EcgDecode, HandsRowsToASinkAsTheLayoutGetsThem) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        int rowCalls, blankCalls;
+    } cases[] = {
+        {"whole", fixture::Picture(5, 3), 3, 0},
+        {"cut inside a row", fixture::Picture(40, 30, 12), 13, 1},
+        {"cut at a row's end", fixture::Picture(32, 4, 3), 4, 0},
+        {"one row", fixture::Picture(300, 1), 1, 0},
+        {"0 wide", fixture::TailBytes({0, 9, "EEL ", ".ECG"}), 0, 1},
+        {"0 tall", fixture::TailBytes({9, 0, "EEL ", ".ECG"}), 0, 0},
+        {"a tail alone of 65535 x 65535", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"}), 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySource memory(c.file.data(), c.file.size());
+        EcgPicture picture = ReadEcgPicture(memory, nullptr, GreyRampTable());
+        ASSERT_EQ(picture.status, EcgStatus::Decoded);
+        RecordingSink sink(picture.width);
+        ASSERT_EQ(ReadEcgRows(memory, picture, sink), EcgStatus::Decoded);
+        EXPECT_EQ(sink.takeRowCalls, c.rowCalls);
+        EXPECT_EQ(sink.blankCalls, c.blankCalls);
+        EXPECT_FALSE(sink.roomOverrun);
+        for (std::size_t y = 0; y < sink.delivers.size(); ++y)
+            EXPECT_EQ(sink.delivers[y], model::DeliveredBytes(c.file, picture.width, static_cast<std::uint32_t>(y))) << "row " << y;
+        EXPECT_EQ(picture.bytesRead, std::min<std::uint64_t>(c.file.size(), PixelCount(picture)));
+        ASSERT_EQ(sink.rows.size() + sink.blankRows * picture.width, PixelCount(picture));
+        if (PixelCount(picture) > 1u << 20) continue;  // the layout's copy would be 4 GiB
+        Laid laid;
+        laid.picture = picture;
+        laid.stride = picture.width;
+        laid.memory = sink.rows;
+        laid.memory.resize(laid.memory.size() + sink.blankRows * picture.width, 0);
+        laid.memory.push_back(kUntouched);
+        EXPECT_EQ(FirstDifference(laid, c.file), "");
+    }
 }
 
 // Viewers decode many pictures at once. Each thread decodes every picture,

@@ -34,7 +34,7 @@ TEST(GetInfo, FillsEveryFieldWhateverTheSize) {
         EXPECT_STREQ(info.name, "X680x0 ECG loader");
         EXPECT_STREQ(info.fileTypeText, "X680x0 ECG (*.ECG)");
         EXPECT_STREQ(info.extension, "ECG");
-        EXPECT_STREQ(info.version, "0.20");
+        EXPECT_STREQ(info.version, ECG_EXPECTED_VERSION);
         EXPECT_EQ(FromCp932(info.description), "X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ");
         ASSERT_NE(info.copyright, nullptr);
         EXPECT_EQ(std::string(info.copyright).find('\n'), std::string::npos);

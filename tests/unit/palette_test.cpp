@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "eel/palette_path.h"
@@ -75,6 +76,12 @@ TEST(LoadPalette, ReadsEelAndRawPalettesFromFilesAndMemory) {
         ColourTable table = Filled(0x5A);  // stale bytes must not survive
         EXPECT_EQ(LoadPalette(path.c_str(), table), PaletteLoaded) << c.what;
         EXPECT_TRUE(SameTable(table, Expected(c.expectedWords))) << c.what;
+        // What a tool says of a short palette: the entries that came from the file.
+        PaletteFacts facts;
+        facts.colours = 999;
+        EXPECT_EQ(LoadPalette(path.c_str(), table, facts), PaletteLoaded) << c.what;
+        EXPECT_EQ(facts.colours, c.expectedWords.size()) << c.what;
+        EXPECT_EQ(facts.openError, 0) << c.what;
         ColourTable fromMemory = Filled(0x5A);
         EXPECT_TRUE(PaletteFromBytes(c.file.data(), c.file.size(), fromMemory)) << c.what;
         EXPECT_TRUE(SameTable(fromMemory, Expected(c.expectedWords))) << c.what << " (from memory)";
@@ -88,8 +95,10 @@ TEST(LoadPalette, RefusesPicturesAndMissingFilesWithoutTouchingTheTable) {
     const std::string missing = folder / "none.epl";
     for (const std::string& path : {picture, missing}) {
         ColourTable table = Filled(0x5A);
-        EXPECT_EQ(LoadPalette(path.c_str(), table), PaletteUnusable) << path;
+        PaletteFacts facts;
+        EXPECT_EQ(LoadPalette(path.c_str(), table, facts), PaletteUnusable) << path;
         EXPECT_TRUE(SameTable(table, Filled(0x5A))) << path;
+        EXPECT_EQ(facts.openError, path == missing ? ENOENT : 0) << path;
     }
     const Bytes bytes = fixture::Picture(4, 4);
     ColourTable table = Filled(0x5A);

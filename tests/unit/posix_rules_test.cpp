@@ -61,6 +61,11 @@ TEST(PosixRules, PaletteFoundInAnyCaseAndNeverAFolderOrFifo) {
         {"exact companion", {"CAT.EPL"}, {}, {}, "CAT.ECG", PaletteOrigin::Companion, "CAT.EPL", 1},
         {"lower-case companion", {"cat.epl"}, {}, {}, "CAT.ECG", PaletteOrigin::Companion, "cat.epl", 1},
         {"mixed case both ways", {"MIXED.EPL"}, {}, {}, "Mixed.ECG", PaletteOrigin::Companion, "MIXED.EPL", 1},
+        // Every letter folds, the first and the last too ("ZOO.ECG" by "zoo.epl").
+        {"every letter A to Z", {"abcdefghijklmnopqrstuvwxyz.epl"}, {}, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ.ECG",
+         PaletteOrigin::Companion, "abcdefghijklmnopqrstuvwxyz.epl", 1},
+        {"every letter a to z", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.EPL"}, {}, {}, "abcdefghijklmnopqrstuvwxyz.ecg",
+         PaletteOrigin::Companion, "ABCDEFGHIJKLMNOPQRSTUVWXYZ.EPL", 1},
         {"exact name wins over a case match", {"cat.EPL", "CAT.EPL"}, {}, {}, "CAT.ECG",
          PaletteOrigin::Companion, "CAT.EPL", 2},
         {"several matches: byte order", {"cat.epl", "Cat.Epl"}, {}, {}, "CAT.ECG",

@@ -1,11 +1,16 @@
 // The built page (build/wasm/ecgview.html) in headless Chromium through
 // playwright-core, opened from file:// and from a server on 127.0.0.1: a
-// folder with mixed-case palettes, a default.epl, a picture without a
-// palette, a Japanese-named picture, a truncated one, junk and a
-// 65535 x 65535 tail is picked; every thumbnail's pixels, one PNG download
-// and the ZIP's PNGs are checked against the test's own model (model.js),
-// and the bad files' messages against the others still shown. The file://
-// run also takes the README's screenshot (docs/browser-page.png).
+// folder with mixed-case palettes, a default.epl, short and empty palettes,
+// a companion that is no palette, a picture without a palette, a
+// Japanese-named picture, truncated ones, two larger than the grid's cell,
+// pictures with no pixels, junk and a 65535 x 65535 tail is picked; every
+// thumbnail's pixels are held against ecgthumb's (the same thumbnail
+// module, natively), and those that fit, one PNG download and the ZIP's
+// PNGs against the test's own model (model.js), and the bad files' messages
+// against the others still shown. Two more picks add to the grid, each
+// coloured from its own files. Pictures at the page's pixel limit, one
+// below and one above, are picked on their own. The file:// run also takes
+// the README's screenshot (docs/browser-page.png).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -13,6 +18,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const http = require('http');
+const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { unzipSync } = require('fflate');
 const model = require('./model.js');
@@ -20,6 +26,7 @@ const model = require('./model.js');
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const pageFile = process.env.ECG_WEB_PAGE || path.join(source, 'build', 'wasm', 'ecgview.html');
 const screenshot = path.join(source, 'docs', 'browser-page.png');
+const nativeBuild = process.env.ECG_NATIVE_BUILD || path.join(source, 'build', 'native');
 
 // Chromium as the user has it: a setting, else the first on PATH.
 function findChromium() {
@@ -40,6 +47,7 @@ function makeDisk(root) {
   const fallback = model.eelPalette(model.words(3).slice(0, 200), 200, 1);  // 200 colours, then black
   const japanese = model.eelPalette(model.words(4), 256, 1);
   const files = {
+    'A0.ECG': model.tail(0, 16, '.ECG'),
     'CAT.ECG': model.picture(24, 16, (x, y) => x * 11 + y * 16),
     'cat.Epl': cat,
     'Sub/DOG.ECG': model.picture(20, 12, (x, y) => x * y + 3),
@@ -47,27 +55,118 @@ function makeDisk(root) {
     'Sub/BIRD.ECG': model.picture(16, 16, (x, y) => y * 16 + x),
     'Sub/default.epl': fallback,
     'Solo/LONE.ECG': model.picture(12, 8, (x, y) => (x + y) * 20),
+    'Solo/FLAT.ECG': model.tail(16, 0, '.ECG'),
+    'Solo/ODD.ECG': model.picture(6, 6, (x, y) => x * 40 + y),
+    'Solo/ODD.EPL': model.picture(4, 4, (x) => x),  // a picture, not a palette
     '表示ソ.ECG': model.picture(10, 10, (x, y) => 255 - x * y),
     '表示ソ.epl': japanese,
     'Solo/SHORT.ECG': Buffer.concat([model.picture(32, 32, (x) => x * 8).subarray(0, 300), model.tail(32, 32, '.ECG')]),
+    'Solo/NEAR.ECG': Buffer.concat([model.picture(10, 10, (x, y) => x + y * 10).subarray(0, 90), model.tail(10, 10, '.ECG')]),
+    'Pal/BADPAL.ECG': model.picture(8, 8, (x, y) => x * 8 + y + 1),
+    'Pal/BADPAL.EPL': Buffer.alloc(0),
+    'Pal/Default.EPL': model.eelPalette(model.words(5), 16, 16),
+    'Pal/HALF.ECG': model.picture(8, 8, (x, y) => x * 9 + y * 3),
+    'Pal/HALF.EPL': model.rawPalette(model.words(6)).subarray(0, 100),
+    // Larger than the grid's 160 pixels, by sizes that do not divide evenly.
+    'Wide/WIDE.ECG': model.picture(161, 10, (x, y) => x + y * 7),
+    'Wide/TALL.ECG': model.picture(7, 333, (x, y) => x * 30 + y),
     'JUNK.ECG': Buffer.from('this is a text file that someone named .ECG\n'),
     'HUGE.ECG': model.tail(65535, 65535, '.ECG'),
   };
+  writeFiles(root, files);
+  const colours = (file) => model.coloursOf(files[file]);
+  const grey = 'No palette: grey ramp';
+  const shown = {
+    'CAT.ECG': { palette: 'disk/cat.Epl', colours: colours('cat.Epl') },
+    'Sub/DOG.ECG': { palette: 'disk/Sub/Dog.ePL', colours: colours('Sub/Dog.ePL') },
+    'Sub/BIRD.ECG': { palette: 'disk/Sub/default.epl', colours: colours('Sub/default.epl'),
+      warning: 'disk/Sub/default.epl holds 200 of 256 colours; the rest are black.' },
+    'Solo/LONE.ECG': { mark: grey, colours: model.greyRamp },
+    'Solo/ODD.ECG': { mark: 'No palette (disk/Solo/ODD.EPL: not a palette): grey ramp', colours: model.greyRamp },
+    '表示ソ.ECG': { palette: 'disk/表示ソ.epl', colours: colours('表示ソ.epl') },
+    'Solo/SHORT.ECG': { mark: grey, colours: model.greyRamp,
+      truncated: 'Truncated: the file holds 300 of the 1024 pixels; the next 32 show the tail\'s bytes and the last 692 colour 0.' },
+    'Solo/NEAR.ECG': { mark: grey, colours: model.greyRamp,
+      truncated: 'Truncated: the file holds 90 of the 100 pixels; the last 10 show the tail\'s bytes.' },
+    'Pal/BADPAL.ECG': { palette: 'disk/Pal/BADPAL.EPL', colours: colours('Pal/BADPAL.EPL'),
+      warning: 'disk/Pal/BADPAL.EPL holds 0 of 256 colours; all are black (default.epl is not used in its place).' },
+    'Pal/HALF.ECG': { palette: 'disk/Pal/HALF.EPL', colours: colours('Pal/HALF.EPL'),
+      warning: 'disk/Pal/HALF.EPL holds 50 of 256 colours; the rest are black.' },
+    'Wide/WIDE.ECG': { mark: grey, colours: model.greyRamp, fitted: true },
+    'Wide/TALL.ECG': { mark: grey, colours: model.greyRamp, fitted: true },
+  };
+  // Every thumbnail is the one every host makes: ecgthumb's, natively, from
+  // the same files; one that fits is the picture itself.
+  for (const [name, expected] of Object.entries(shown)) {
+    Object.assign(expected, model.expectedRgba(files[name], expected.colours));
+    expected.native = nativeThumbnail(path.join(root, name), path.join(root, '..', 'native-thumbnail.png'));
+    expected.thumbnail = expected.fitted ? expected.native : expected;
+  }
+  const bad = {
+    'A0.ECG': ['no-pixels', /^An ECG picture with no pixels: its tail says 0 × 16\.$/],
+    'Solo/FLAT.ECG': ['no-pixels', /^An ECG picture with no pixels: its tail says 16 × 0\.$/],
+    'JUNK.ECG': ['not-ecg', /Not an ECG picture/],
+    'HUGE.ECG': ['too-large', /65535 × 65535 pixels: too large/],
+  };
+  return { files, shown, bad };
+}
+
+// Loose files of two more folders, picked one folder after the other.
+function makePicks(work) {
+  const files = {
+    'more/LOOSE.ECG': model.picture(9, 7, (x, y) => x * 20 + y),
+    'more/default.epl': model.eelPalette(model.words(7), 16, 16),
+    'other/LOOSE.ECG': model.picture(9, 7, (x, y) => x * 20 + y),
+    'other/NOPAL.ECG': model.picture(7, 9, (x, y) => x + y * 20),
+  };
+  writeFiles(work, files);
+  return {
+    loose: model.expectedRgba(files['more/LOOSE.ECG'], model.coloursOf(files['more/default.epl'])),
+    nopal: model.expectedRgba(files['other/NOPAL.ECG'], model.greyRamp),
+  };
+}
+
+// Pictures of just a tail (all pixels but the tail's bytes index 0) at the
+// page's limit of 2^26 pixels: one below (8191 x 8193), exactly (8192 x 8192)
+// and one above (8065 x 8321).
+async function checkLimits(browser, url, work) {
+  writeFiles(path.join(work, 'limits'), {
+    'BELOW.ECG': model.tail(8191, 8193, '.ECG'),
+    'EXACT.ECG': model.tail(8192, 8192, '.ECG'),
+    'OVER.ECG': model.tail(8065, 8321, '.ECG'),
+  });
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await passOf(page, () => page.setInputFiles('#pick-folder', path.join(work, 'limits')));
+    const at = (name) => `#grid li[data-path="limits/${name}"]`;
+    for (const name of ['BELOW.ECG', 'EXACT.ECG']) assert.strictEqual(await page.getAttribute(at(name), 'data-status'), 'decoded', name);
+    assert.strictEqual(await page.getAttribute(at('OVER.ECG'), 'data-status'), 'too-large');
+    assert.match(await page.textContent(`${at('OVER.ECG')} .message`), /^8065 × 8321 pixels: too large for a browser page/);
+  } finally {
+    await context.close();
+  }
+}
+
+// ecgthumb's thumbnail of `file` within 160 x 160, as RGBA.
+function nativeThumbnail(file, output) {
+  execFileSync(path.join(nativeBuild, 'bin', 'ecgthumb'), [file, output, '160'], { timeout: 30000 });
+  return model.readPng(fs.readFileSync(output));
+}
+
+function writeFiles(root, files) {
   for (const [name, bytes] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(root, name)), { recursive: true });
     fs.writeFileSync(path.join(root, name), bytes);
   }
-  const colours = (file) => model.coloursOf(files[file]);
-  const shown = {
-    'CAT.ECG': { palette: 'disk/cat.Epl', colours: colours('cat.Epl') },
-    'Sub/DOG.ECG': { palette: 'disk/Sub/Dog.ePL', colours: colours('Sub/Dog.ePL') },
-    'Sub/BIRD.ECG': { palette: 'disk/Sub/default.epl', colours: colours('Sub/default.epl') },
-    'Solo/LONE.ECG': { palette: null, colours: model.greyRamp },
-    '表示ソ.ECG': { palette: 'disk/表示ソ.epl', colours: colours('表示ソ.epl') },
-    'Solo/SHORT.ECG': { palette: null, colours: model.greyRamp },
-  };
-  for (const [name, expected] of Object.entries(shown)) Object.assign(expected, model.expectedRgba(files[name], expected.colours));
-  return { files, shown };
+}
+
+// Runs `action` and waits for the pass over the grid it starts to end.
+async function passOf(page, action) {
+  const before = await page.evaluate(() => Number(document.body.dataset.pass || 0));
+  await action();
+  await page.waitForFunction((b) => Number(document.body.dataset.pass) > b && document.body.dataset.doneMs !== undefined, before, { timeout: 60000 });
 }
 
 function serve(file) {
@@ -97,6 +196,7 @@ function assertPixels(got, expected, what) {
 }
 
 const item = (name) => `#grid li[data-path="disk/${name}"]`;
+const textOrNull = async (page, selector) => ((await page.$(selector)) ? page.textContent(selector) : null);
 
 async function checkPage(browser, url, work, disk, takeScreenshot) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 820 } });
@@ -104,28 +204,36 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
   const requests = [];
   try {
     const page = await context.newPage();
+    // Everything is shown once a pass has ended: a missing element fails fast.
+    page.setDefaultTimeout(10000);
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('request', (request) => requests.push(request.url()));
     await page.goto(url);
-    await page.setInputFiles('#pick-folder', path.join(work, 'disk'));
-    await page.waitForFunction(() => document.body.dataset.doneMs !== undefined, null, { timeout: 30000 });
+    await passOf(page, () => page.setInputFiles('#pick-folder', path.join(work, 'disk')));
 
-    // Every picture shown, coloured as the model says; the bad ones say why.
+    // Every picture shown, coloured as the model says; the bad ones say why,
+    // each under its own name, and the rest carry on.
     for (const [name, expected] of Object.entries(disk.shown)) {
       assert.strictEqual(await page.getAttribute(item(name), 'data-status'), 'decoded', name);
-      assertPixels(await canvasPixels(page, `${item(name)} canvas`), expected, `${url} ${name}`);
-      const palette = await page.textContent(`${item(name)} .palette`);
-      if (expected.palette) assert.strictEqual(palette, `Palette: ${expected.palette}`, name);
-      else assert.match(await page.textContent(`${item(name)} .palette .mark`), /^No palette: grey ramp$/, name);
+      const thumbnail = await canvasPixels(page, `${item(name)} canvas`);
+      assertPixels(thumbnail, expected.thumbnail, `${url} ${name}`);
+      assertPixels(thumbnail, expected.native, `${url} ${name} beside ecgthumb`);
+      if (expected.palette) assert.strictEqual(await page.textContent(`${item(name)} .palette`), `Palette: ${expected.palette}`, name);
+      else assert.strictEqual(await page.textContent(`${item(name)} .palette .mark`), expected.mark, name);
       assert.match(await page.textContent(`${item(name)} .size`), new RegExp(`^${expected.width} × ${expected.height}$`));
+      assert.strictEqual(await textOrNull(page, `${item(name)} .palette-warning`), expected.warning || null, `${name}: palette warning`);
+      assert.strictEqual(await textOrNull(page, `${item(name)} .truncated`), expected.truncated || null, `${name}: truncated note`);
     }
-    assert.match(await page.textContent(`${item('Solo/SHORT.ECG')} .message`), /Truncated: the file holds 300 of the 1024 pixels/);
-    assert.strictEqual(await page.getAttribute(item('JUNK.ECG'), 'data-status'), 'not-ecg');
-    assert.match(await page.textContent(`${item('JUNK.ECG')} .message`), /Not an ECG picture/);
-    assert.strictEqual(await page.getAttribute(item('HUGE.ECG'), 'data-status'), 'too-large');
-    assert.match(await page.textContent(`${item('HUGE.ECG')} .message`), /65535 × 65535 pixels: too large/);
-    assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 8);
-    assert.strictEqual(await page.$eval('#progress', (p) => [p.value, p.max].join('/')), '8/8');
+    for (const [name, [status, message]] of Object.entries(disk.bad)) {
+      assert.strictEqual(await page.getAttribute(item(name), 'data-status'), status, name);
+      assert.match(await page.textContent(`${item(name)} .message`), message, name);
+    }
+    const count = Object.keys(disk.shown).length + Object.keys(disk.bad).length;
+    const names = await page.$$eval('#grid li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.name').textContent]));
+    assert.strictEqual(names.length, count);
+    for (const [shownPath, text] of names) assert.strictEqual(text, shownPath, 'every entry shows its name');
+    assert.strictEqual(await page.$eval('#progress', (p) => [p.value, p.max].join('/')), `${count}/${count}`);
+    assert.strictEqual(await page.$eval('#download-zip', (b) => b.disabled), false);
     if (takeScreenshot) await page.screenshot({ path: screenshot, fullPage: true });
 
     // One picture opened from the keyboard at 1:1, then its PNG.
@@ -151,12 +259,27 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
       assertPixels(model.readPng(Buffer.from(entries[`disk/${name.replace(/\.ECG$/, '')}.png`])), expected, `ZIP ${name}`);
     }
 
+    // Two more picks of loose files, as from two other folders: each adds
+    // to the grid, and a picture takes only the palettes picked with it.
+    const loose = (name) => `#grid li[data-path="${name}"]`;
+    await passOf(page, () => page.setInputFiles('#pick-files', ['more/LOOSE.ECG', 'more/default.epl'].map((f) => path.join(work, f))));
+    assert.strictEqual(await page.textContent('#pick-note'), 'Added 1 picture to the grid. Each picture is coloured from the palettes picked with it.');
+    assert.strictEqual(await page.textContent(`${loose('LOOSE.ECG')} .palette`), 'Palette: default.epl');
+    assertPixels(await canvasPixels(page, `${loose('LOOSE.ECG')} canvas`), disk.picks.loose, 'LOOSE.ECG with its folder\'s default.epl');
+    await passOf(page, () => page.setInputFiles('#pick-files', ['other/LOOSE.ECG', 'other/NOPAL.ECG'].map((f) => path.join(work, f))));
+    assert.strictEqual(await page.textContent('#pick-note'),
+      'Added 1 picture to the grid; 1 already in the grid was replaced by the file of the same name just picked. Each picture is coloured from the palettes picked with it.');
+    for (const name of ['LOOSE.ECG', 'NOPAL.ECG']) assert.strictEqual(await page.textContent(`${loose(name)} .palette .mark`), 'No palette: grey ramp', name);
+    assertPixels(await canvasPixels(page, `${loose('NOPAL.ECG')} canvas`), disk.picks.nopal, 'NOPAL.ECG without the other pick\'s default.epl');
+    assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), count + 2);
+    assertPixels(await canvasPixels(page, `${item('CAT.ECG')} canvas`), disk.shown['CAT.ECG'], 'CAT after the other picks');
+
     // One palette for all.
-    await page.selectOption('#palette-choice', 'disk/Sub/Dog.ePL');
-    await page.waitForFunction(() => document.body.dataset.doneMs !== undefined, null, { timeout: 30000 });
+    await passOf(page, () => page.selectOption('#palette-choice', 'disk/Sub/Dog.ePL'));
     const dogColours = model.coloursOf(disk.files['Sub/Dog.ePL']);
     assertPixels(await canvasPixels(page, `${item('CAT.ECG')} canvas`), model.expectedRgba(disk.files['CAT.ECG'], dogColours), 'CAT under one palette for all');
     assert.strictEqual(await page.textContent(`${item('Solo/LONE.ECG')} .palette`), 'Palette: disk/Sub/Dog.ePL');
+    assert.strictEqual(await page.textContent(`${loose('NOPAL.ECG')} .palette`), 'Palette: disk/Sub/Dog.ePL');
 
     assert.deepStrictEqual(errors, []);
     // Nothing but the page itself was ever asked for.
@@ -170,6 +293,7 @@ test('the page from file:// and from 127.0.0.1', async () => {
   assert.ok(fs.existsSync(pageFile), `${pageFile} is not built`);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-page-'));
   const disk = makeDisk(path.join(work, 'disk'));
+  disk.picks = makePicks(work);
   const server = await serve(pageFile);
   const browser = await chromium.launch({
     executablePath: findChromium(),
@@ -179,6 +303,7 @@ test('the page from file:// and from 127.0.0.1', async () => {
   try {
     await checkPage(browser, `file://${pageFile}`, work, disk, true);
     await checkPage(browser, `http://127.0.0.1:${server.address().port}/`, work, disk, false);
+    await checkLimits(browser, `file://${pageFile}`, work);
   } finally {
     await browser.close();
     server.close();

@@ -2,8 +2,7 @@
 // seed corpus and every kept crasher: the same status, palette origin,
 // size, colours and rows, byte for byte. The native side decodes by name
 // with the plug-in's palette search (web_native_decode); the wasm side gets
-// the same files as dropped files and finds the palette as the page does
-// (palette_choice.js over the module's candidate names).
+// the same files as dropped files, named, and chooses the palette itself.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -12,7 +11,6 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { loadEcgCore } = require('../../integrations/web/ecg_core.js');
-const choice = require('../../integrations/web/palette_choice.js');
 
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const native = process.env.ECG_NATIVE_BUILD || path.join(source, 'build', 'native');
@@ -21,7 +19,7 @@ const largestCompared = 1 << 24;
 
 // The cases of web_native_decode, in its order and with its names.
 function* cases(role, folder, place) {
-  const names = fs.readdirSync(folder).filter((n) => n !== 'README.md').sort(choice.byteOrder);
+  const names = fs.readdirSync(folder).filter((n) => n !== 'README.md').sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
   const indexPicture = Buffer.concat([Buffer.from([...Array(256).keys()]), tail(16, 16)]);
   for (const name of names) {
     const bytes = fs.readFileSync(path.join(folder, name));
@@ -99,17 +97,21 @@ test('the wasm decode gives the native decode\'s results on the seed corpus and 
       for (const { name, files } of cases(role, folder, place)) {
         const want = expected.get(name);
         assert.ok(want, `${name}: no native result`);
-        const index = choice.indexPaths(Object.keys(files));
-        const candidates = choice.paletteCandidates(index, core.paletteNames, 'd/PIC.ECG');
-        const got = core.decode(files['d/PIC.ECG'], candidates.map((c) => files[c]), { maxPixels: largestCompared, output: 'rows' });
-        const origin = !(got.palette >= 0) ? 0 : candidates[got.palette] === 'd/PIC.EPL' ? 1 : 2;
+        const list = core.listing(Object.keys(files).map((n) => ({ name: n, size: files[n].length })));
+        const { names } = list;
+        const read = (i, offset, count) => files[names[i]].subarray(offset, offset + count);
+        const got = core.decode(files['d/PIC.ECG'], list, names.indexOf('d/PIC.ECG'), read, { maxPixels: largestCompared, output: 'rows' });
+        const origin = { companion: 1, default: 2 }[got.origin] || 0;
+        if (origin !== 0) assert.strictEqual(names[got.palette], origin === 1 ? 'd/PIC.EPL' : 'd/default.epl', `${name}: palette file`);
         assert.strictEqual(got.status === 'not-ecg' ? 1 : 0, want.status, `${name}: status`);
         kinds.add(`${got.status}/${origin}`);
         if (want.status !== 0) continue;
         assert.deepStrictEqual([got.width, got.height, origin], [want.width, want.height, want.origin], `${name}: size and palette`);
         assert.ok(Buffer.from(got.colours).equals(want.colours), `${name}: colours`);
-        assert.strictEqual(got.rows !== undefined, want.rows !== undefined, `${name}: rows compared on one side only`);
-        if (want.rows) assert.ok(Buffer.from(got.rows).equals(want.rows), `${name}: rows`);
+        // A picture of no pixels has no rows to hand over.
+        const rows = got.status === 'no-pixels' ? new Uint8Array(0) : got.rows;
+        assert.strictEqual(rows !== undefined, want.rows !== undefined, `${name}: rows compared on one side only`);
+        if (want.rows) assert.ok(Buffer.from(rows).equals(want.rows), `${name}: rows`);
         compared++;
       }
     }

@@ -7,7 +7,9 @@
 #pragma once
 
 // Installs the handling; interrupts the caller's parent had us ignore stay
-// ignored. Called once, before any output is written.
+// ignored. Called once, before any output is written. Every line written
+// to stdout before an interrupt reaches it (on POSIX stdout is made
+// line-buffered here).
 void WatchInterrupts();
 
 // From now on an interrupt removes the file `name` (nullptr: none). The

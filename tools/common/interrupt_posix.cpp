@@ -4,12 +4,14 @@
 // async-signal-safe functions and reads the name from a fixed buffer that
 // is never in a half-written state while armed; the note is kept in two
 // buffers, a new one written into the one the handler does not read.
+// stdout is line-buffered, so nothing said there is lost to the signal.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "interrupt.h"
@@ -59,6 +61,10 @@ void OnInterrupt(int signal) {
 }  // namespace
 
 void WatchInterrupts() {
+    // A line said reaches stdout whole before the next is begun, so an
+    // interrupt, which ends the program without flushing stdio, loses none
+    // of what was said to a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     struct sigaction handling {};
     handling.sa_handler = OnInterrupt;
     sigemptyset(&handling.sa_mask);

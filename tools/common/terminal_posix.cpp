@@ -10,3 +10,5 @@ unsigned ErrorTerminalColumns() {
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
     return size.ws_col;
 }
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

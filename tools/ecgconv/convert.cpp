@@ -14,6 +14,7 @@
 #include "picture_words.h"
 #include "pixel_shape.h"
 #include "png_output.h"
+#include "thumbnail/thumbnail.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ void PrintInfo(const Input& input, const DecodedPicture& decoded, const Conversi
     std::string line = input.path + ": " + Dimensions(picture.width, picture.height) + ", " + PaletteText(decoded, run);
     const Shortfall shortfall = ShortfallOfSize(picture, input.size);
     if (shortfall.missing > 0) line += ", data " + std::to_string(shortfall.missing) + " bytes short";
+    // Described whatever its size; said when a conversion would refuse it.
+    if (picture.width == 0 || picture.height == 0) line += "; no pixels: cannot be converted";
+    else if (PixelCount(picture) > kMaxPicturePixels) {
+        line += "; too large to convert (more than " + std::to_string(kMaxPicturePixels) + " pixels)";
+    }
     run.messages.Info(line);
 }
 
@@ -74,8 +80,27 @@ void SkipExisting(const std::string& output, ConversionRun& run) {
     ++run.tally.skipped;
 }
 
-bool Encode(const IndexedImage& image, std::FILE* stream, const ConversionRun& run, std::string& error) {
-    return run.options.format == OutputFormat::Png ? WritePng(image, stream, error) : WriteBmp(image, stream, error);
+// What one conversion writes: the picture, or with --thumbnail its thumbnail.
+struct Output {
+    const IndexedImage& image;
+    const RgbImage* thumbnail;
+};
+
+bool Encode(const Output& output, std::FILE* stream, const ConversionRun& run, std::string& error) {
+    if (output.thumbnail != nullptr) return WriteRgbPng(*output.thumbnail, stream, error);
+    return run.options.format == OutputFormat::Png ? WritePng(output.image, stream, error)
+                                                   : WriteBmp(output.image, stream, error);
+}
+
+// Every host's thumbnail of the picture as it is to be coloured; false
+// (reported) when there is no memory for its sums.
+bool MakeThumbnail(const Input& input, const IndexedImage& image, ConversionRun& run, RgbImage& thumbnail) {
+    const ThumbnailLayout layout = thumbnail.Allocate(FitThumbnail(image.width, image.height, run.options.thumbnail));
+    if (AverageIndices(image.pixels.data(), image.width, image.height, image.colours, layout) == ThumbnailStatus::Made) {
+        return true;
+    }
+    run.messages.Error(input.path, "cannot make its thumbnail: " + SystemReason(ENOMEM));
+    return false;
 }
 
 // The folder `output` goes in, made if missing; false when it cannot be,
@@ -99,7 +124,7 @@ bool OutputFolderReady(const std::string& output, ConversionRun& run) {
 
 // Done, TargetExists (appeared meanwhile), or Failed (reported). Once
 // done, the output is recorded as written from `from`.
-CommitResult Write(const IndexedImage& image, const std::string& output, const std::string& from, bool replace,
+CommitResult Write(const Output& image, const std::string& output, const std::string& from, bool replace,
                    ConversionRun& run) {
     if (!OutputFolderReady(output, run)) return CommitResult::Failed;
     OutputFile file(output);
@@ -122,20 +147,43 @@ CommitResult Write(const IndexedImage& image, const std::string& output, const s
     return CommitResult::Failed;
 }
 
-bool WriteToStandardOutput(const IndexedImage& image, ConversionRun& run) {
+bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
     std::FILE* stream = BinaryOutput();
     std::string error;
     errno = 0;
     bool written = Encode(image, stream, run, error);
-    if (written && std::fflush(stream) != 0) {
-        written = false;
-        error = SystemReason(errno);
+    if (written && std::fflush(stream) != 0) written = false;
+    // The system's reason (a full disk) rather than the encoder's "write error".
+    if (!written && errno != 0) error = SystemReason(errno);
+    if (!written) {
+        run.messages.Error("standard output", "cannot write: " + error);
+        run.messages.StandardOutputFailureSaid();
     }
-    if (!written) run.messages.Error("standard output", "cannot write: " + error);
     return written;
 }
 
+// A palette candidate that is there but could not be read is named: the
+// picture took its colours from elsewhere, or from none.
+void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    const PaletteFound& palette = decoded.picture.palette;
+    if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
+    if (ExamineFile(palette.passedOver).kind != FileKind::Regular) return;  // a folder, a FIFO, nothing
+    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
+}
+
+// A palette that gives fewer than 256 colours leaves the rest black; said
+// once for each palette file in a call.
+void WarnOfShortPalette(const DecodedPicture& decoded, ConversionRun& run) {
+    const PaletteFound& palette = decoded.picture.palette;
+    if (run.givenPalette != nullptr || palette.origin == PaletteOrigin::None || palette.colours >= 256) return;
+    if (run.shortPalettes.insert(palette.name).second) {
+        run.messages.Warning(palette.name, ShortPaletteWords(palette.colours));
+    }
+}
+
 void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfShortPalette(decoded, run);
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
     const Shortfall shortfall = ShortfallOf(decoded.picture, input.size);
     if (shortfall.missing > 0) {
@@ -180,10 +228,13 @@ bool Convert(const Input& input, ConversionRun& run) {
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
     WarnOfDecode(input, decoded, run);
+    RgbImage thumbnail;
+    if (run.options.thumbnail != 0 && !MakeThumbnail(input, decoded.image, run, thumbnail)) return false;
+    const Output output{decoded.image, run.options.thumbnail != 0 ? &thumbnail : nullptr};
     if (toStandardOutput) {
-        if (!WriteToStandardOutput(decoded.image, run)) return false;
+        if (!WriteToStandardOutput(output, run)) return false;
     } else {
-        switch (Write(decoded.image, input.output, input.path, claim == Claim::Replace, run)) {
+        switch (Write(output, input.output, input.path, claim == Claim::Replace, run)) {
             case CommitResult::Done:
                 break;
             case CommitResult::TargetExists:
@@ -208,6 +259,8 @@ void Describe(const Input& input, ConversionRun& run) {
         ++run.tally.failed;
         return;
     }
+    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfShortPalette(decoded, run);
     PrintInfo(input, decoded, run);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
     ++run.tally.converted;
@@ -216,18 +269,22 @@ void Describe(const Input& input, ConversionRun& run) {
 }  // namespace
 
 bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& messages) {
-    const FileFacts facts = ExamineFile(path);
+    const FileFacts file = ExamineFile(path);
+    PaletteFacts facts;
     std::string problem;
-    if (facts.kind == FileKind::Missing) problem = "cannot open palette: " + SystemReason(facts.error);
-    if (facts.kind == FileKind::Folder) problem = "cannot open palette: " + SystemReason(EISDIR);
-    if (facts.kind == FileKind::Other) problem = std::string("cannot open palette: it is ") + facts.otherKind;
+    if (file.kind == FileKind::Missing) problem = "cannot open palette: " + SystemReason(file.error);
+    if (file.kind == FileKind::Folder) problem = "cannot open palette: " + SystemReason(EISDIR);
+    if (file.kind == FileKind::Other) problem = std::string("cannot open palette: it is ") + file.otherKind;
     if (problem.empty()) {
         const TailReading tail = ReadEelTail(path.c_str());
         if (tail.kind == ProbeUnreadable) problem = "cannot open palette: " + SystemReason(tail.openError);
         else if (tail.kind == ProbeImage) problem = "not a palette: it is an ECG picture";
-        else if (LoadPalette(path.c_str(), table) != PaletteLoaded) problem = "cannot read palette";
+        else if (LoadPalette(path.c_str(), table, facts) != PaletteLoaded) problem = "cannot read palette";
     }
-    if (problem.empty()) return true;
+    if (problem.empty()) {
+        if (facts.colours < 256) messages.Warning(path, ShortPaletteWords(facts.colours));
+        return true;
+    }
     messages.Error(path, problem);
     return false;
 }

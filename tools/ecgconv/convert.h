@@ -1,9 +1,11 @@
-// One picture as the command line asks for it: its output claimed (never an
-// input of the call nor the palette that colours one, never written twice,
-// an existing one left alone unless --force, quietly with --no-clobber),
-// then decoded, recoloured, reshaped and written, to a file or to standard
-// output. Every problem is one line naming the file, an unusable output
-// folder once; a failed conversion leaves no output behind.
+// One picture as the command line asks for it: decoded first (so what is
+// wrong with the input is said before anything about its output), then its
+// output claimed (never an input of the call nor the palette that colours
+// one, never written twice, an existing one left alone unless --force,
+// quietly with --no-clobber), then recoloured, reshaped and written, to a
+// file or to standard output. Every problem is one line naming the file,
+// an unusable output folder once; a failed conversion leaves no output
+// behind.
 #pragma once
 
 #include <set>
@@ -23,6 +25,7 @@ struct ConversionRun {
     Messages& messages;
     Tally tally{};
     std::set<std::string> unusableFolders;  // said once each
+    std::set<std::string> shortPalettes{};  // palettes of fewer than 256 colours, said once each
     std::string folderMade{};  // the output folder last made or found
 };
 

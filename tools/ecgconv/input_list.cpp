@@ -13,9 +13,12 @@
 
 namespace {
 
-bool NamedEcg(const std::string& name) {
-    return name.size() >= 4 && SameNameIgnoringAsciiCase(name.c_str() + name.size() - 4, ".ECG");
+bool NamedWith(const std::string& name, const char* extension) {
+    return name.size() >= 4 && SameNameIgnoringAsciiCase(name.c_str() + name.size() - 4, extension);
 }
+
+bool NamedEcg(const std::string& name) { return NamedWith(name, ".ECG"); }
+bool NamedEpl(const std::string& name) { return NamedWith(name, ".EPL"); }
 
 // One name as the output tree writes it.
 std::string WrittenName(const std::string& name, const Options& options) {
@@ -149,8 +152,13 @@ private:
             ++seen_;
             Take(path, relativeFolder, facts);
             messages_.Gathering(list_.pictures.size(), FolderOfPath(path));
+        } else if (tail.kind == ProbeUnreadable && NamedEpl(name)) {
+            // A palette's name: no picture is lost, and the picture it
+            // colours says so when it is converted.
+            messages_.PassedOverFile(path, "cannot open: " + SystemReason(tail.openError) + " (named as a palette)");
         } else if (tail.kind == ProbeUnreadable) {
-            PassOver(path, PassedOver::Unreadable, "cannot open: " + SystemReason(tail.openError));
+            // It may be a picture: a loss to name, as cp and rsync do.
+            Refuse(path, "cannot open: " + SystemReason(tail.openError));
         } else if (NamedEcg(name)) {
             PassOver(path, PassedOver::NotPicture, "not an ECG picture");
         }

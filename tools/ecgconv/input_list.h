@@ -9,9 +9,12 @@
 // as the file names are (--utf8-names). A folder named that gives no
 // picture is said so.
 // Files that are not regular (a FIFO, a device) are refused when named;
-// in folders they, dangling links, unreadable files and files named .ECG
-// that are no pictures are passed over, counted by kind and named to
-// Messages::PassedOverFile, never opened beyond their tails.
+// in folders they, dangling links and files named .ECG that are no
+// pictures are passed over, counted by kind and named to
+// Messages::PassedOverFile, never opened beyond their tails. A file in a
+// folder that cannot be read may be a picture: it is refused, by name, as
+// a named one is; only one named like a palette (.EPL) is passed over
+// without a count, as palettes are.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,12 @@ namespace {
 
 // Checks what must hold before anything is read or written.
 bool Prepare(const Options& options, Messages& messages, ColourTable& given, FileIdentity& outputFolder) {
+    // As gzip does: a picture's bytes on a screen are garbage and may set
+    // the terminal's modes.
+    if (ToStandardOutput(options) && !options.infoOnly && OutputIsTerminal()) {
+        messages.Error("standard output is a terminal; the picture is not written to it (redirect it, or -O FILE)");
+        return false;
+    }
     if (!options.palettePath.empty() && !LoadGivenPalette(options.palettePath, given, messages)) return false;
     if (!options.outputFile.empty() && ExamineFile(options.inputs.front()).kind == FileKind::Folder) {
         messages.Error(options.inputs.front(), "is a folder; --output names the output of one picture");
@@ -59,6 +65,7 @@ int ConvertAll(const Options& options, Messages& messages) {
     messages.EndProgress();
     run.tally.failed += inputs.refused;
     if ((total > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
+    messages.QuietSkips(run.tally.skipped);
     if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames);
     if (run.tally.failed > 0) return kSomeFailed;
     return run.tally.skipped > 0 ? kSomeSkipped : kAllWritten;
@@ -71,7 +78,10 @@ int Run(Messages& messages, const Options& options, const std::string& error) {
     }
     if (options.help) {
         const std::string usage = kUsage;
-        messages.Info(usage.substr(0, usage.size() - 1));  // Info ends the last line
+        for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+            end = usage.find('\n', start);
+            messages.Info(usage.substr(start, end - start));
+        }
         return kAllWritten;
     }
     if (options.version) {

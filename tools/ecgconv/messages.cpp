@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "interrupt.h"
+#include "shown_text.h"
 #include "system_text.h"
 
 namespace {
@@ -19,10 +20,10 @@ std::string Fitted(const std::string& name, std::size_t room) {
 // "1 passed over: a dangling link", "3 passed over: not ECG pictures".
 std::string PassedOverWords(PassedOver kind, std::size_t count) {
     static const char* const kOne[kPassedOverKinds] = {
-        "not an ECG picture", "unreadable", "a dangling link", "not a regular file",
+        "not an ECG picture", "a dangling link", "not a regular file",
         "a link to a folder (-L follows links)", "a folder met before"};
     static const char* const kMany[kPassedOverKinds] = {
-        "not ECG pictures", "unreadable", "dangling links", "not regular files",
+        "not ECG pictures", "dangling links", "not regular files",
         "links to folders (-L follows links)", "folders met before"};
     const std::size_t index = static_cast<std::size_t>(kind);
     return std::to_string(count) + " passed over: " + (count == 1 ? kOne : kMany)[index];
@@ -32,7 +33,7 @@ std::string PassedOverWords(PassedOver kind, std::size_t count) {
 
 void Messages::Line(Stream stream, const std::string& text) {
     EndProgress();
-    const int error = WriteText(stream, text + "\n");
+    const int error = WriteText(stream, ShownText(text) + "\n");
     if (error == 0) return;
     if (stream == Stream::Output) {
         if (stdoutError_ == 0) stdoutError_ = error;
@@ -77,7 +78,7 @@ void Messages::Gathering(std::size_t found, const std::string& folder) {
 void Messages::ShowProgress(const std::string& count, const std::string& name) {
     // One column spare: a line as wide as the terminal would wrap.
     const std::size_t room = columns_ > count.size() + 1 ? columns_ - count.size() - 1 : 0;
-    const std::string line = count + Fitted(name, room);
+    const std::string line = count + Fitted(ShownText(name), room);
     EndProgress();
     FlushText(Stream::Output);  // results written so far come before it
     shown_ = line.size();
@@ -126,6 +127,16 @@ void Messages::Summary(const Tally& tally) {
     Line(Stream::Errors, line);
 }
 
+void Messages::QuietSkips(std::size_t count) {
+    if (!quiet_ || count == 0) return;
+    Line(Stream::Errors, "ecgconv: " + std::to_string(count) +
+                             (count == 1 ? " output existed and was left as it was"
+                                         : " outputs existed and were left as they were") +
+                             " (--force replaces, -n passes over without a word)");
+}
+
+void Messages::StandardOutputFailureSaid() { stdoutSaid_ = true; }
+
 void Messages::SuggestUtf8Names(std::size_t count) {
     if (quiet_ || count == 0) return;
     Line(Stream::Errors, "ecgconv: " + std::to_string(count) + (count == 1 ? " name is" : " names are") +
@@ -137,7 +148,7 @@ bool Messages::AllWritten() {
     const int flushError = FlushText(Stream::Output);
     if (stdoutError_ == 0) stdoutError_ = flushError;
     // Said on stderr, which may still work when stdout is a full disk.
-    if (stdoutError_ != 0) Error("standard output: write error: " + SystemReason(stdoutError_));
+    if (stdoutError_ != 0 && !stdoutSaid_) Error("standard output: write error: " + SystemReason(stdoutError_));
     const bool errorsShown = FlushText(Stream::Errors) == 0;
     return stdoutError_ == 0 && errorsShown && !failed_;
 }

@@ -5,8 +5,10 @@
 // converted, and erased before any other line is written; the summary; and
 // the line an interrupt leaves ("interrupted: N converted, M not yet",
 // written by the interrupt handling itself, the progress line erased
-// first). With quiet only errors and that line are written; with verbose
-// each file passed over is named too. Whether every write reached its
+// first). With quiet only errors, that line, and one line counting the
+// outputs left as they were are written; with verbose each file passed
+// over is named too. A line that holds a control character (a name with a
+// newline) is shown escaped (shown_text.h), so every message is one line. Whether every write reached its
 // stream is kept for the exit status.
 #pragma once
 
@@ -20,13 +22,12 @@
 // counted in the summary.
 enum class PassedOver {
     NotPicture,    // named .ECG, but its tail is not a picture's
-    Unreadable,    // cannot be opened to read its tail
     DanglingLink,  // a link that leads to nothing (or round in a loop)
     NotRegular,    // a FIFO, a device, a socket: never opened
     FolderLink,    // a link to a folder, followed only with -L
     FolderAgain,   // a folder visited before in this call
 };
-constexpr std::size_t kPassedOverKinds = 6;
+constexpr std::size_t kPassedOverKinds = 5;
 
 struct Tally {
     std::size_t converted = 0;
@@ -67,6 +68,12 @@ public:
     void SayOnInterrupt(std::size_t converted, std::size_t notYet);
     // From now on an interrupt says nothing.
     void QuietOnInterrupt();
+    // With quiet, after a run that left `count` existing outputs as they
+    // were: one line, so that exit status 3 never comes without a word.
+    void QuietSkips(std::size_t count);
+    // The picture written to stdout failed and was said: the end of the
+    // run does not say it again.
+    void StandardOutputFailureSaid();
     // After any run that met `count` names of Shift-JIS bytes and kept
     // them so: how --utf8-names writes them. Unless quiet.
     void SuggestUtf8Names(std::size_t count);
@@ -85,6 +92,7 @@ private:
     std::size_t shown_ = 0;  // characters on the progress line now
     std::chrono::steady_clock::time_point gatheringShown_{};  // the last "[N found]"
     int stdoutError_ = 0;  // the first write to stdout that failed
+    bool stdoutSaid_ = false;  // ... or a picture's, said already
     bool failed_ = false;  // a write to stderr failed
     bool noteArmed_ = false;  // an interrupt is to be said
     std::size_t converted_ = 0, notYet_ = 0;  // ... with these counts

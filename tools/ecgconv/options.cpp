@@ -10,12 +10,13 @@ const char kUsage[] =
     "Converts X680x0 ECG pictures to PNG (or BMP), coloured as the plug-in colours\n"
     "them: from the companion FILE.EPL, else default.epl in the same folder (any\n"
     "case of either), else black. A FOLDER converts every ECG picture in it, known\n"
-    "by its tail whatever its name; other files in it are passed over.\n"
+    "by its tail whatever its name; other files in it are passed over, but one that\n"
+    "cannot be read is named as a failure (it may be a picture).\n"
     "  -o, --output-dir DIR    write into DIR (created if missing) instead of beside\n"
     "                          each input; with -r the folders' trees are mirrored\n"
     "  -O, --output FILE       write the one input to FILE, its format from its .png\n"
     "                          or .bmp ending (any other needs -f); - writes it to\n"
-    "                          standard output (PNG unless -f)\n"
+    "                          standard output (PNG unless -f), never a terminal\n"
     "  -r, --recursive         go into the subfolders of each FOLDER (not through\n"
     "                          links to folders)\n"
     "  -L, --follow            with -r, go through links to folders too (each\n"
@@ -29,6 +30,10 @@ const char kUsage[] =
     "                          (4:3 for a 512 x 512 picture shown on a 4:3 screen)\n"
     "  -s, --scale X:Y         repeat each pixel X times across and Y times down,\n"
     "                          1 to 16 each (after -a)\n"
+    "      --thumbnail N       write a thumbnail instead: an RGB PNG within N x N\n"
+    "                          pixels (1 to 4096), its aspect kept, each pixel the\n"
+    "                          average of the picture's area it covers; a smaller\n"
+    "                          picture keeps its size (not with -a, -s or BMP)\n"
     "      --force             replace outputs that already exist (never an input\n"
     "                          nor a palette that colours one)\n"
     "  -n, --no-clobber        pass over outputs that already exist without a word;\n"
@@ -40,9 +45,10 @@ const char kUsage[] =
     "                          stay as they are (not on Windows, whose names are\n"
     "                          text already)\n"
     "  -i, --info              print each picture's size and the palette file that\n"
-    "                          colours it; write nothing\n"
+    "                          colours it, and why one cannot be converted; write\n"
+    "                          nothing\n"
     "  -q, --quiet             print errors only: no progress, results, warnings or\n"
-    "                          summary\n"
+    "                          summary; outputs left as they were are counted once\n"
     "  -v, --verbose           name each file of a folder passed over, and why (the\n"
     "                          summary counts them)\n"
     "  -h, --help              show this help\n"
@@ -58,8 +64,12 @@ namespace {
 
 enum OptionId {
     kOutputDir, kOutput, kRecursive, kFormat, kPalette, kGrey, kAspect, kScale, kForce, kNoClobber, kKeepTime,
-    kUtf8Names, kInfo, kQuiet, kFollow, kVerbose
+    kUtf8Names, kInfo, kQuiet, kFollow, kVerbose, kThumbnail
 };
+
+// As large as ecgthumb makes them: beyond any file manager's largest, and
+// no thumbnail takes more than 48 MiB.
+constexpr unsigned long kMaxThumbnail = 4096;
 
 const OptionRow kOptions[] = {
     {kOutputDir, 'o', "output-dir", true},
@@ -71,6 +81,7 @@ const OptionRow kOptions[] = {
     {kGrey, 'g', "grey-if-no-palette", false},
     {kAspect, 'a', "pixel-aspect", true},
     {kScale, 's', "scale", true},
+    {kThumbnail, '\0', "thumbnail", true},
     {kForce, '\0', "force", false},
     {kNoClobber, 'n', "no-clobber", false},
     {kKeepTime, '\0', "keep-time", false},
@@ -90,6 +101,14 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
         const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
         if (c != b[i]) return false;
     }
+    return true;
+}
+
+bool ParseThumbnailSize(const std::string& text, std::uint32_t& size) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long value = std::stoul(text);
+    if (value < 1 || value > kMaxThumbnail) return false;
+    size = static_cast<std::uint32_t>(value);
     return true;
 }
 
@@ -117,6 +136,11 @@ std::string TakeValue(const GivenOption& given, Options& options) {
             options.correctAspect = true;
             if (!ParsePixelAspect(value, options.aspect)) {
                 return "bad pixel aspect '" + value + "' (X:Y, 1 to 16 each)";
+            }
+            break;
+        case kThumbnail:
+            if (!ParseThumbnailSize(value, options.thumbnail)) {
+                return "bad thumbnail size '" + value + "' (a whole number from 1 to 4096)";
             }
             break;
         default:
@@ -147,6 +171,16 @@ bool SetFlag(int id, Options& options) {
 bool EndsWith(const std::string& name, const char* ending) {
     const std::size_t length = std::strlen(ending);
     return name.size() >= length && SameIgnoringCase(name.substr(name.size() - length), ending);
+}
+
+// A thumbnail is an RGB PNG of the picture as it is.
+std::string CheckThumbnail(const Options& options) {
+    if (options.thumbnail == 0 || options.help || options.version) return std::string();
+    if (options.format == OutputFormat::Bmp) return "--thumbnail writes PNG, not BMP";
+    if (options.correctAspect || options.scale.across != 1 || options.scale.down != 1) {
+        return "--thumbnail excludes --pixel-aspect and --scale";
+    }
+    return std::string();
 }
 
 // What the options say together, once all are read.
@@ -180,5 +214,6 @@ std::string ParseOptions(int argc, const char* const* argv, Options& options) {
         if (!error.empty()) return error;
     }
     options.inputs = line.operands;
-    return CheckCombination(options, Given(line, kFormat));
+    const std::string error = CheckCombination(options, Given(line, kFormat));
+    return error.empty() ? CheckThumbnail(options) : error;
 }

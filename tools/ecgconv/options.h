@@ -5,6 +5,7 @@
 // long ones, "--" ending them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Options {
     bool correctAspect = false;
     PixelAspect aspect;
     PixelScale scale;          // 1:1 unless --scale
+    std::uint32_t thumbnail = 0;  // --thumbnail N: an RGB PNG within N x N instead; 0: the picture
     bool recursive = false;
     bool follow = false;       // -r goes through links to folders too
     bool greyIfNoPalette = false;

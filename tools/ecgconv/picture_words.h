@@ -19,5 +19,12 @@ std::string DecodeProblem(const DecodedPicture& decoded);
 // was found and how the picture is shown (black, or with `grey` a ramp).
 std::string PaletteWords(const PaletteFound& found, bool grey);
 
+// "holds N of 256 colours; the rest are black", of a palette file that
+// gives fewer.
+std::string ShortPaletteWords(unsigned colours);
+
+// Why `found.passedOver` did not colour `picture`, and what did instead.
+std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture);
+
 // How many data bytes are missing and what fills their place.
 std::string ShortfallWords(const Shortfall& shortfall, std::uint16_t width, std::uint16_t height);

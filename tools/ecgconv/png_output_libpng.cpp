@@ -27,9 +27,29 @@ void WriteImage(png_structp png, png_infop info, const void* context) {
     png_write_end(png, info);
 }
 
+struct RgbJob {
+    const RgbImage& image;
+    std::FILE* file;
+};
+
+void WriteRgbImage(png_structp png, png_infop info, const void* context) {
+    const RgbJob& job = *static_cast<const RgbJob*>(context);
+    png_init_io(png, job.file);
+    png_set_IHDR(png, info, job.image.width, job.image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < job.image.height; ++y) png_write_row(png, job.image.Row(y));
+    png_write_end(png, info);
+}
+
 }  // namespace
 
 bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
     const Job job{image, file};
     return WriteWithLibpng(WriteImage, &job, error);
+}
+
+bool WriteRgbPng(const RgbImage& image, std::FILE* file, std::string& error) {
+    const RgbJob job{image, file};
+    return WriteWithLibpng(WriteRgbImage, &job, error);
 }

@@ -1,4 +1,4 @@
-// WritePng for the Windows build, through the Windows Imaging Component
+// WritePng and WriteRgbPng for the Windows build, through the Windows Imaging Component
 // that every Windows since Vista carries, so the program needs no PNG or
 // zlib DLL of its own. The encoder writes into a stream in memory; the
 // finished file is then copied to the caller's stream in one write.
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,44 @@ bool EncodeFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const 
     return true;
 }
 
+// The frame of a thumbnail: 24-bit pixels, which the encoder takes blue
+// first, so each row is turned around on its way in.
+bool EncodeRgbFrame(IWICBitmapEncoder* encoder, const RgbImage& image, std::string& error) {
+    ComPointer<IWICBitmapFrameEncode> frame;
+    ComPointer<IPropertyBag2> options;
+    HRESULT result = encoder->CreateNewFrame(frame.Out(), options.Out());
+    if (SUCCEEDED(result)) result = frame->Initialize(options.Get());
+    if (SUCCEEDED(result)) result = frame->SetSize(image.width, image.height);
+    if (FAILED(result)) {
+        error = Failure("cannot start the PNG frame", result);
+        return false;
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    result = frame->SetPixelFormat(&format);
+    if (FAILED(result) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+        error = FAILED(result) ? Failure("cannot set 24-bit pixels", result)
+                               : "the PNG encoder does not take 24-bit pixels";
+        return false;
+    }
+    const std::size_t stride = std::size_t{image.width} * 3;
+    std::vector<BYTE> row(stride);
+    for (std::uint32_t y = 0; y < image.height && SUCCEEDED(result); ++y) {
+        const std::uint8_t* rgb = image.Row(y);
+        for (std::size_t i = 0; i < stride; i += 3) {
+            row[i] = rgb[i + 2];
+            row[i + 1] = rgb[i + 1];
+            row[i + 2] = rgb[i];
+        }
+        result = frame->WritePixels(1, static_cast<UINT>(stride), static_cast<UINT>(stride), row.data());
+    }
+    if (SUCCEEDED(result)) result = frame->Commit();
+    if (FAILED(result)) {
+        error = Failure("cannot encode the pixels", result);
+        return false;
+    }
+    return true;
+}
+
 // The encoded file from the memory stream to `file`.
 bool CopyStream(IStream* stream, std::FILE* file, std::string& error) {
     STATSTG status{};
@@ -156,17 +195,18 @@ bool CopyStream(IStream* stream, std::FILE* file, std::string& error) {
     return written;
 }
 
-}  // namespace
-
-bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
+const Imaging& TheImaging() {
     static const Imaging imaging = StartImaging();
+    return imaging;
+}
+
+// A PNG encoder writing into a stream in memory, ready for its frame.
+bool StartEncoder(ComPointer<IStream>& stream, ComPointer<IWICBitmapEncoder>& encoder, std::string& error) {
+    const Imaging& imaging = TheImaging();
     if (FAILED(imaging.started)) {
         error = Failure(imaging.step, imaging.started);
         return false;
     }
-    IWICImagingFactory* factory = imaging.factory;
-    ComPointer<IStream> stream;
-    ComPointer<IWICBitmapEncoder> encoder;
     HRESULT result = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
     if (SUCCEEDED(result)) result = imaging.pngEncoders->CreateInstance(nullptr, IID_IWICBitmapEncoder, encoder.OutVoid());
     if (SUCCEEDED(result)) result = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
@@ -174,11 +214,30 @@ bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
         error = Failure("cannot start the PNG encoder", result);
         return false;
     }
-    if (!EncodeFrame(factory, encoder.Get(), image, error)) return false;
-    result = encoder->Commit();
+    return true;
+}
+
+bool FinishEncoder(IStream* stream, IWICBitmapEncoder* encoder, std::FILE* file, std::string& error) {
+    const HRESULT result = encoder->Commit();
     if (FAILED(result)) {
         error = Failure("cannot finish the PNG", result);
         return false;
     }
-    return CopyStream(stream.Get(), file, error);
+    return CopyStream(stream, file, error);
+}
+
+}  // namespace
+
+bool WritePng(const IndexedImage& image, std::FILE* file, std::string& error) {
+    ComPointer<IStream> stream;
+    ComPointer<IWICBitmapEncoder> encoder;
+    return StartEncoder(stream, encoder, error) && EncodeFrame(TheImaging().factory, encoder.Get(), image, error) &&
+           FinishEncoder(stream.Get(), encoder.Get(), file, error);
+}
+
+bool WriteRgbPng(const RgbImage& image, std::FILE* file, std::string& error) {
+    ComPointer<IStream> stream;
+    ComPointer<IWICBitmapEncoder> encoder;
+    return StartEncoder(stream, encoder, error) && EncodeRgbFrame(encoder.Get(), image, error) &&
+           FinishEncoder(stream.Get(), encoder.Get(), file, error);
 }

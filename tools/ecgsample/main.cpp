@@ -29,7 +29,7 @@ constexpr char kUsage[] =
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n"
     "Exit status: 0 written, 1 a file could not be written or already exists,\n"
-    "2 bad arguments.\n";
+    "2 bad arguments, 4 written but stdout could not name them.\n";
 
 struct Request {
     std::uint16_t width = 256;
@@ -96,7 +96,7 @@ int ParseArguments(int argc, char** argv, Request& request) {
     const CommandLine line = ReadCommandLine(argc, argv, kTable);
     const std::string problem = Problem(line, request);
     if (!problem.empty()) {
-        std::fprintf(stderr, "ecgsample: %s\n%s", problem.c_str(), kUsage);
+        std::fprintf(stderr, "ecgsample: %s (see ecgsample --help)\n", problem.c_str());
         return kBadCall;
     }
     if (Given(line, kHelpOption)) std::fputs(kUsage, stdout);
@@ -106,10 +106,7 @@ int ParseArguments(int argc, char** argv, Request& request) {
 
 bool Write(const std::string& path, const std::vector<std::uint8_t>& data, std::uint16_t width,
            std::uint16_t height, const char (&type)[5]) {
-    if (WriteEelFile(path, data, width, height, type)) {
-        std::printf("%s\n", path.c_str());
-        return true;
-    }
+    if (WriteEelFile(path, data, width, height, type)) return true;
     std::fprintf(stderr, "ecgsample: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
     return false;
 }
@@ -148,5 +145,8 @@ int main(int argc, char** argv) {
         std::remove((stem + ".ECG").c_str());
         return kSomeFailed;
     }
-    return kAllWritten;
+    // Named once both are there: a picture removed for want of its palette
+    // was never written as far as the user is told.
+    std::printf("%s.ECG\n%s.EPL\n", stem.c_str(), stem.c_str());
+    return std::fflush(stdout) == 0 ? kAllWritten : kMessagesLost;
 }
