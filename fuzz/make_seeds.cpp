@@ -4,7 +4,7 @@
 // writes, once, the kept inputs on the edges of the formats that
 // fuzz/crashers holds, and checks that those still hold these bytes.
 //   fuzz_seeds FOLDER                    writes FOLDER/<target>/... for each target
-//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path,thumbnail}/...
+//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path,thumbnail,disk}/...
 //   fuzz_seeds --check-crashers FOLDER   compares them with FOLDER's files
 // Exits 0 on success, 1 on a usage error or a kept input that differs or
 // is missing, 2 when a file cannot be written.
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "decode_input.h"
+#include "disk_fixture.h"
 #include "eel_fixture.h"
 #include "thumbnail_input.h"
 
@@ -246,6 +247,87 @@ Corpus CrasherPaths() {
     return c;
 }
 
+// A small disk: folders, an 18 + 3 and a Shift-JIS name, a label and a
+// deleted entry, kept to its first 20 KiB (the system area and every
+// cluster it uses) so that each run is quick; a raw image that short is
+// still read.
+diskfixture::Floppy SeedDisk(diskfixture::Boot boot, diskfixture::Geometry geometry = {}) {
+    using diskfixture::kRoot;
+    using diskfixture::Pattern;
+    diskfixture::Floppy disk(boot, geometry);
+    disk.AddLabel("SEED");
+    disk.AddFile(kRoot, "PIC", "ECG", Pattern(1500, 1));
+    disk.AddDeleted(kRoot, "GONE", "ECG", Pattern(10, 2));
+    disk.AddFile(kRoot, "LONGNAME_EIGHTEEN1", "EPL", Pattern(512, 3));
+    const std::uint16_t folder = disk.AddFolder(kRoot, "\x83\x65\x83\x58\x83\x67");
+    disk.AddFile(folder, "CAT", "ECG", Pattern(700, 4));
+    disk.AddFolder(folder, "SUB");
+    return disk;
+}
+
+constexpr std::size_t kSeedDiskBytes = 20 * 1024;
+
+Bytes Short(diskfixture::Floppy& disk) { return Prefix(disk.bytes(), kSeedDiskBytes); }
+
+// Damage on the seed disk: the clusters are PIC 2-3, LONGNAME 5, the
+// folder 6, CAT 7, SUB 8 (4 is the deleted file's).
+Corpus DiskImages() {
+    using diskfixture::Boot;
+    Corpus c;
+    for (const auto& [name, boot] : {std::pair<const char*, Boot>{"formatx", Boot::FormatX},
+                                     {"human68k", Boot::Human68k}, {"no-block", Boot::None}}) {
+        diskfixture::Floppy disk = SeedDisk(boot);
+        c[std::string(name) + "-short-raw"] = Short(disk);
+        c[std::string(name) + "-dim"] = disk.Dim();
+    }
+    // The same tree on 128-byte sectors in 6 KiB: the structures lie close,
+    // so mutations meet them often. The layout needs its parameter block.
+    const diskfixture::Geometry tiny{128, 96, 2, 16};
+    for (const auto& [name, boot] : {std::pair<const char*, Boot>{"formatx", Boot::FormatX}, {"human68k", Boot::Human68k}}) {
+        diskfixture::Floppy disk = SeedDisk(boot, tiny);
+        c[std::string(name) + "-128-byte-sectors"] = Prefix(disk.bytes(), 6 * 1024);
+        c[std::string(name) + "-128-byte-sectors-dim"] = disk.Dim();
+    }
+    const std::pair<const char*, void (*)(diskfixture::Floppy&)> damages[] = {
+        {"chain-loops", [](diskfixture::Floppy& d) { d.SetFat(3, 2); }},
+        {"cluster-outside", [](diskfixture::Floppy& d) { d.SetFat(2, 3000); }},
+        {"chain-too-short", [](diskfixture::Floppy& d) { d.SetFat(2, 0xFFF); }},
+        {"chain-too-long", [](diskfixture::Floppy& d) { d.SetFat(5, 9); d.SetFat(9, 0xFFF); }},
+        {"free-in-chain", [](diskfixture::Floppy& d) { d.SetFat(2, 0); }},
+        {"folder-loops", [](diskfixture::Floppy& d) { d.SetFat(6, 6); }},
+        {"folder-outside", [](diskfixture::Floppy& d) { d.SetFat(6, 4000); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        diskfixture::Floppy disk = SeedDisk(Boot::FormatX);
+        damage(disk);
+        c[std::string("formatx-") + name] = Short(disk);
+    }
+    diskfixture::Floppy disk = SeedDisk(Boot::FormatX);
+    c["formatx-cut-in-the-system-area"] = Prefix(disk.bytes(), 8 * 1024);
+    c["formatx-dim-cut"] = Prefix(disk.Dim(), disk.Dim().size() - 3000);
+    return c;
+}
+
+// A folder whose entry names the folder itself; a chain that loops back
+// onto its own first cluster; a file whose name is blank.
+Corpus CrasherDisks() {
+    Corpus c;
+    diskfixture::Floppy cycle = SeedDisk(diskfixture::Boot::FormatX);
+    const std::size_t sub = cycle.ClusterOffset(6) + 4 * 32;  // ., .., CAT, SUB, then this
+    std::copy_n(cycle.bytes().begin() + static_cast<long>(cycle.ClusterOffset(6)), 32,
+                cycle.bytes().begin() + static_cast<long>(sub));
+    std::copy_n("AGAIN      ", 11, cycle.bytes().begin() + static_cast<long>(sub));
+    c["folder-names-itself"] = Short(cycle);
+    diskfixture::Floppy loop = SeedDisk(diskfixture::Boot::Human68k);
+    loop.SetFat(2, 2);
+    c["chain-loops-onto-its-first-cluster"] = Short(loop);
+    // Found by the fuzzer: an entry of spaces alone once gave an empty name.
+    diskfixture::Floppy blank = SeedDisk(diskfixture::Boot::FormatX);
+    std::fill_n(blank.bytes().begin() + static_cast<long>(blank.RootOffset() + 32), 11, ' ');  // PIC.ECG, after the label
+    c["name-of-spaces-alone"] = Short(blank);
+    return c;
+}
+
 bool WriteCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -309,7 +391,7 @@ int Usage(FILE* to, int status) {
                  "usage: fuzz_seeds FOLDER\n"
                  "       fuzz_seeds --crashers FOLDER | --check-crashers FOLDER\n"
                  "Writes the seed corpus of each fuzz target into FOLDER/<target>, or the\n"
-                 "kept edge inputs into FOLDER/{files,decode,path,thumbnail}, or checks those.\n");
+                 "kept edge inputs into FOLDER/{files,decode,path,thumbnail,disk}, or checks those.\n");
     return status;
 }
 
@@ -322,7 +404,8 @@ int main(int argc, char** argv) {
         const bool written = WriteCorpus(root / "files", CrasherFiles()) &&
                              WriteCorpus(root / "decode", CrasherDecodeInputs()) &&
                              WriteCorpus(root / "path", CrasherPaths()) &&
-                             WriteCorpus(root / "thumbnail", CrasherThumbnails());
+                             WriteCorpus(root / "thumbnail", CrasherThumbnails()) &&
+                             WriteCorpus(root / "disk", CrasherDisks());
         return written ? 0 : 2;
     }
     if (argc == 3 && std::strcmp(argv[1], "--check-crashers") == 0) {
@@ -331,7 +414,8 @@ int main(int argc, char** argv) {
         const bool decode = SameCorpus(root / "decode", CrasherDecodeInputs());
         const bool path = SameCorpus(root / "path", CrasherPaths());
         const bool thumbnail = SameCorpus(root / "thumbnail", CrasherThumbnails());
-        return files && decode && path && thumbnail ? 0 : 1;
+        const bool disk = SameCorpus(root / "disk", CrasherDisks());
+        return files && decode && path && thumbnail && disk ? 0 : 1;
     }
     if (argc != 2 || argv[1][0] == '-') return Usage(stderr, 1);
     const std::filesystem::path root = argv[1];
@@ -342,6 +426,7 @@ int main(int argc, char** argv) {
                          WriteCorpus(root / "decode", decodeInputs) && WriteCorpus(root / "path", PathInputs()) &&
                          WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", DeviceInputs(files)) &&
                          WriteCorpus(root / "explorer_stream", StreamInputs(files)) &&
-                         WriteCorpus(root / "thumbnail", ThumbnailInputs());
+                         WriteCorpus(root / "thumbnail", ThumbnailInputs()) &&
+                         WriteCorpus(root / "disk_image", DiskImages());
     return written ? 0 : 2;
 }

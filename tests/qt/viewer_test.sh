@@ -37,6 +37,7 @@ fail() {
 
 # The plug-in and the MIME entry, installed as the README says.
 cmake --install "$build" --prefix "$work/prefix" --component qt_plugin >/dev/null
+cmake --install "$build" --prefix "$work/prefix" --component mime >/dev/null
 plugin=$(find "$work/prefix" -name libqecg.so -print -quit)
 [[ -n $plugin ]] || fail "cmake --install put no libqecg.so under the prefix"
 update-mime-database "$work/prefix/share/mime" 2>/dev/null

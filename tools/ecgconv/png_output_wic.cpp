@@ -86,26 +86,39 @@ WICColor ToWicColour(const ColourEntry& entry) {
            entry.blue;
 }
 
+// A new frame of the size given in the pixel format given; false with the
+// step that failed in `error`, also when the encoder offers another format
+// in its place. `pixels` names the format in messages ("24-bit").
+bool StartFrame(IWICBitmapEncoder* encoder, std::uint32_t width, std::uint32_t height, const GUID& wanted,
+                const char* pixels, ComPointer<IWICBitmapFrameEncode>& frame, std::string& error) {
+    ComPointer<IPropertyBag2> options;
+    HRESULT result = encoder->CreateNewFrame(frame.Out(), options.Out());
+    if (SUCCEEDED(result)) result = frame->Initialize(options.Get());
+    if (SUCCEEDED(result)) result = frame->SetSize(width, height);
+    if (FAILED(result)) {
+        error = Failure("cannot start the PNG frame", result);
+        return false;
+    }
+    WICPixelFormatGUID format = wanted;
+    result = frame->SetPixelFormat(&format);
+    if (FAILED(result) || !IsEqualGUID(format, wanted)) {
+        error = FAILED(result) ? Failure((std::string("cannot set ") + pixels + " pixels").c_str(), result)
+                               : std::string("the PNG encoder does not take ") + pixels + " pixels";
+        return false;
+    }
+    return true;
+}
+
 // The frame: size, 8-bit indexed pixels, the 256 colours, the rows from the
 // top. False with the step that failed in `error`.
 bool EncodeFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const IndexedImage& image,
                  std::string& error) {
     ComPointer<IWICBitmapFrameEncode> frame;
-    ComPointer<IPropertyBag2> options;
-    HRESULT result = encoder->CreateNewFrame(frame.Out(), options.Out());
-    if (SUCCEEDED(result)) result = frame->Initialize(options.Get());
-    if (SUCCEEDED(result)) result = frame->SetSize(image.width, image.height);
-    if (FAILED(result)) {
-        error = Failure("cannot start the PNG frame", result);
+    if (!StartFrame(encoder, image.width, image.height, GUID_WICPixelFormat8bppIndexed, "8-bit palette", frame,
+                    error)) {
         return false;
     }
-    WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
-    result = frame->SetPixelFormat(&format);
-    if (FAILED(result) || !IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
-        error = FAILED(result) ? Failure("cannot set 8-bit palette pixels", result)
-                               : "the PNG encoder does not take 8-bit palette pixels";
-        return false;
-    }
+    HRESULT result = S_OK;
     ComPointer<IWICPalette> palette;
     WICColor colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = ToWicColour(image.colours.entries[i]);
@@ -137,21 +150,10 @@ bool EncodeFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const 
 // first, so each row is turned around on its way in.
 bool EncodeRgbFrame(IWICBitmapEncoder* encoder, const RgbImage& image, std::string& error) {
     ComPointer<IWICBitmapFrameEncode> frame;
-    ComPointer<IPropertyBag2> options;
-    HRESULT result = encoder->CreateNewFrame(frame.Out(), options.Out());
-    if (SUCCEEDED(result)) result = frame->Initialize(options.Get());
-    if (SUCCEEDED(result)) result = frame->SetSize(image.width, image.height);
-    if (FAILED(result)) {
-        error = Failure("cannot start the PNG frame", result);
+    if (!StartFrame(encoder, image.width, image.height, GUID_WICPixelFormat24bppBGR, "24-bit", frame, error)) {
         return false;
     }
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    result = frame->SetPixelFormat(&format);
-    if (FAILED(result) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-        error = FAILED(result) ? Failure("cannot set 24-bit pixels", result)
-                               : "the PNG encoder does not take 24-bit pixels";
-        return false;
-    }
+    HRESULT result = S_OK;
     const std::size_t stride = std::size_t{image.width} * 3;
     std::vector<BYTE> row(stride);
     for (std::uint32_t y = 0; y < image.height && SUCCEEDED(result); ++y) {

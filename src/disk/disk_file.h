@@ -1,0 +1,35 @@
+// A file on a disk image as bytes a decode can read (size, read at an
+// offset), without extracting it. Check() walks the whole cluster chain
+// once, clamped: every cluster on the disk, no loop, exactly as many
+// clusters as the size needs, every byte held by the image. Only a file
+// that passed reads; the volume and its image must outlive it.
+#pragma once
+
+#include <cstdint>
+
+#include "disk_bytes.h"
+#include "disk_damage.h"
+#include "folder.h"
+
+class DiskFile : public DiskBytes {
+public:
+    DiskFile(const Volume& volume, const DiskEntry& entry)
+        : volume_(&volume), first_(entry.firstCluster), size_(entry.size) {}
+
+    // None when the file can be read whole; else why not.
+    DiskDamage Check();
+
+    bool Size(std::uint64_t& size) override;
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override;
+
+private:
+    // Moves the reading position to the `index`th cluster of the chain.
+    void Seek(std::uint32_t index);
+
+    const Volume* volume_;
+    std::uint16_t first_;
+    std::uint32_t size_;
+    bool checked_ = false;
+    std::uint32_t index_ = 0;  // the reading position: the chain's index_th cluster is cluster_
+    std::uint16_t cluster_ = 0;
+};
