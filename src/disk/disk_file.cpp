@@ -10,13 +10,26 @@ DiskDamage ClusterDamage(const Volume& volume, std::uint16_t n) {
     return DiskDamage::None;
 }
 
-// Whether the image holds cluster `n`'s bytes (an absent DIM track counts).
-DiskDamage HeldDamage(const Volume& volume, std::uint16_t n) {
+DiskDamage ByteDamage(const Volume& volume, std::uint64_t offset) {
     std::uint8_t probe[1];
-    const std::uint64_t last = volume.ClusterOffset(n) + volume.ClusterBytes() - 1;
-    const DiskRead read = volume.Image().Read(last, probe, 1);
+    const DiskRead read = volume.Image().Read(offset, probe, 1);
     if (read == DiskRead::Held) return DiskDamage::None;
     return read == DiskRead::Failed ? DiskDamage::Unreadable : DiskDamage::NotInImage;
+}
+
+// Whether the image holds cluster `n`'s bytes (an absent DIM track counts).
+// Tracks are whole multiples of 512 bytes and a stored track is one run of
+// the file, so the last byte of each 512-byte block the cluster touches,
+// and its own last byte, tell for every byte: a cluster may begin in a
+// track cut off by the file's end and end in an absent track.
+DiskDamage HeldDamage(const Volume& volume, std::uint16_t n) {
+    const std::uint64_t start = volume.ClusterOffset(n);
+    const std::uint64_t last = start + volume.ClusterBytes() - 1;
+    for (std::uint64_t blockEnd = start | 511u; blockEnd < last; blockEnd += 512) {
+        const DiskDamage damage = ByteDamage(volume, blockEnd);
+        if (damage != DiskDamage::None) return damage;
+    }
+    return ByteDamage(volume, last);
 }
 
 }  // namespace
@@ -37,8 +50,6 @@ DiskDamage DiskFile::Check() {
         if (damage != DiskDamage::None) return damage;
         if (!passed.Mark(n)) return DiskDamage::ChainLoops;
         if (count > needed) return DiskDamage::ChainTooLong;
-        // Images store their tracks in disk order, so a cluster whose last
-        // byte is held is held whole.
         damage = HeldDamage(*volume_, n);
         if (damage != DiskDamage::None) return damage;
         const std::uint16_t next = volume_->Next(n);
