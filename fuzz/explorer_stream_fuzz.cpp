@@ -21,7 +21,9 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr std::size_t kMaxPixels = 2u << 20;
+// Small: a piece can be one byte, so every pixel may cost a read of its
+// own; the decode targets take the large pictures.
+constexpr std::size_t kMaxPixels = 1u << 16;
 constexpr std::uint64_t kNeverFails = 0xFFFF;
 const std::uint8_t kZeros[65535] = {};
 
