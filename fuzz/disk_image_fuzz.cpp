@@ -61,7 +61,7 @@ struct Checker : DiskVisitor {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    DiskMemory bytes(data, size);
+    MemoryBytes bytes(data, size);
     DiskImage image = OpenDiskImage(bytes);
     if (image.status != DiskOpen::Opened) return 0;
     const Volume volume = MountVolume(image);

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "disk_bytes.h"
+#include "eel/byte_source.h"
 #include "disk_damage.h"
 #include "folder.h"
 
-class DiskFile : public DiskBytes {
+class DiskFile : public ByteSource {
 public:
     DiskFile(const Volume& volume, const DiskEntry& entry)
         : volume_(&volume), first_(entry.firstCluster), size_(entry.size) {}

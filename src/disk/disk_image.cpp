@@ -84,7 +84,7 @@ DiskRead DiskImage::Read(std::uint64_t offset, std::uint8_t* into, std::size_t c
     return worst;
 }
 
-DiskImage OpenDiskImage(DiskBytes& bytes) {
+DiskImage OpenDiskImage(ByteSource& bytes) {
     DiskImage image;
     image.bytes_ = &bytes;
     std::uint8_t header[kDimHeaderBytes];

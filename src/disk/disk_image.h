@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk_bytes.h"
+#include "eel/byte_source.h"
 
 enum class DiskOpen {
     Opened,
@@ -47,17 +47,17 @@ public:
     std::uint64_t Size() const { return diskSize_; }
 
 private:
-    friend DiskImage OpenDiskImage(DiskBytes& bytes);
+    friend DiskImage OpenDiskImage(ByteSource& bytes);
     static constexpr int kDimTracks = 170;  // the header's one byte a track, 0x01..0xAA
     static constexpr std::uint64_t kAbsent = ~std::uint64_t{0};
 
     DiskRead ReadStored(std::uint64_t fileOffset, std::uint8_t* into, std::size_t count);
 
-    DiskBytes* bytes_ = nullptr;
+    ByteSource* bytes_ = nullptr;
     std::uint64_t fileSize_ = 0;
     std::uint64_t diskSize_ = 0;
     std::uint32_t trackBytes_ = 0;           // DIM only
     std::uint64_t trackStart_[kDimTracks]{};  // DIM only: file offset, or kAbsent
 };
 
-DiskImage OpenDiskImage(DiskBytes& bytes);
+DiskImage OpenDiskImage(ByteSource& bytes);

@@ -72,7 +72,7 @@ TEST_P(DiskTree, ListsEveryFileWithItsBytes) {
         ASSERT_LT(image.size(), 100000u) << "the empty tracks were left out";
     }
 
-    DiskMemory bytes(image.data(), image.size());
+    MemoryBytes bytes(image.data(), image.size());
     DiskImage opened = OpenDiskImage(bytes);
     ASSERT_EQ(opened.status, DiskOpen::Opened);
     EXPECT_EQ(opened.kind, c.container == Container::Dim ? DiskKind::Dim : DiskKind::Raw);
@@ -137,7 +137,7 @@ TEST(DiskFormatsTest, RawImagesOfOtherFormatsReadByTheirBlock) {
         Floppy disk(c.boot, c.geometry);
         const Bytes data = Pattern(1800, 3);
         disk.AddFile(disk.AddFolder(kRoot, "PICS"), "CAT", "ECG", data);
-        DiskMemory bytes(disk.bytes().data(), disk.bytes().size());
+        MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
         DiskImage image = OpenDiskImage(bytes);
         ASSERT_EQ(image.status, DiskOpen::Opened);
         EXPECT_EQ(image.format, c.format);
@@ -155,7 +155,7 @@ TEST(DiskFileTest, ReadsAtAnyOffset) {
     Floppy disk(Boot::FormatX);
     const Bytes data = Pattern(5000, 9);
     disk.AddFile(kRoot, "BIG", "ECG", data);
-    DiskMemory bytes(disk.bytes().data(), disk.bytes().size());
+    MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
     DiskImage image = OpenDiskImage(bytes);
     const Volume volume = MountVolume(image);
     const disklisting::Listing listing = disklisting::Walk(volume);
@@ -188,7 +188,7 @@ TEST_P(DiskChainDamage, NamesTheFileAndReadsTheRest) {
     Bytes image;
     GetParam().damage(disk, victim.cluster, image);
     if (image.empty()) image = disk.bytes();
-    DiskMemory bytes(image.data(), image.size());
+    MemoryBytes bytes(image.data(), image.size());
     DiskImage opened = OpenDiskImage(bytes);
     const Volume volume = MountVolume(opened);
     ASSERT_EQ(volume.status, VolumeStatus::Mounted);
@@ -253,7 +253,7 @@ TEST(DiskFileTest, AbsentDimTrackReadsAsFormatted) {
     disk.SetFat(kFarCluster, first + 2);
     const Bytes image = disk.Dim();
     std::fill(data.begin() + 1024, data.begin() + 2048, 0xE5);
-    DiskMemory bytes(image.data(), image.size());
+    MemoryBytes bytes(image.data(), image.size());
     DiskImage opened = OpenDiskImage(bytes);
     const Volume volume = MountVolume(opened);
     DiskDamage damage;
@@ -290,7 +290,7 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
     }
     disk.AddFile(kRoot, "LAST", "ECG", Pattern(10, 2));
 
-    DiskMemory bytes(disk.bytes().data(), disk.bytes().size());
+    MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
     DiskImage opened = OpenDiskImage(bytes);
     const Volume volume = MountVolume(opened);
     const disklisting::Listing listing = disklisting::Walk(volume);
@@ -381,7 +381,7 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DiskMemory bytes(c.image.data(), c.image.size());
+        MemoryBytes bytes(c.image.data(), c.image.size());
         DiskImage image = OpenDiskImage(bytes);
         EXPECT_EQ(image.status, c.open);
         if (image.status == DiskOpen::Opened) {
@@ -408,7 +408,7 @@ TEST(DiskOpenTest, DimTypesGiveTheirFormats) {
         std::memcpy(&dim[0xAB], "DIFC HEADER  ", 13);
         dim[0] = c.type;
         dim[1] = dim[3] = 1;  // tracks 0 and 2; track 1 absent
-        DiskMemory bytes(dim.data(), dim.size());
+        MemoryBytes bytes(dim.data(), dim.size());
         DiskImage image = OpenDiskImage(bytes);
         ASSERT_EQ(image.status, DiskOpen::Opened);
         EXPECT_EQ(image.format, c.format);

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
     Bytes bytes;
     if (!ReadAll(argv[2], bytes)) return 1;
-    DiskMemory source(bytes.data(), bytes.size());
+    MemoryBytes source(bytes.data(), bytes.size());
     DiskImage image = OpenDiskImage(source);
     if (image.status != DiskOpen::Opened) return 1;
     const Volume volume = MountVolume(image);
