@@ -180,28 +180,29 @@ def signal_in_the_middle(process, number, root):
     return communicate(process)
 
 
-def run_on_terminal(command, root):
-    """stderr on a pseudo-terminal, as on a user's screen."""
+def run_with_terminal(command, root, terminal_stream):
+    """One of stdout or stderr on a pseudo-terminal, the other a pipe: the
+    status, what the terminal showed and what the pipe held."""
     master, slave = pty.openpty()
-    process = subprocess.Popen(command, cwd=root, stdout=subprocess.PIPE, stderr=slave,
-                               preexec_fn=as_a_user_starts_it)
+    streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+    streams[terminal_stream] = slave
+    process = subprocess.Popen(command, cwd=root, preexec_fn=as_a_user_starts_it, **streams)
     os.close(slave)
     seen = []
     read_terminal(master, seen)
     os.close(master)
-    stdout, _ = communicate(process)
-    return process.returncode, stdout, b"".join(seen)
+    stdout, stderr = communicate(process)
+    piped = stderr if terminal_stream == "stdout" else stdout
+    return process.returncode, b"".join(seen), piped
+
+
+def run_on_terminal(command, root):
+    """stderr on a pseudo-terminal, as on a user's screen."""
+    code, terminal, stdout = run_with_terminal(command, root, "stderr")
+    return code, stdout, terminal
 
 
 def run_stdout_on_terminal(command, root):
     """stdout on a pseudo-terminal, as when a user forgets to redirect it;
     what the terminal showed comes back as stdout."""
-    master, slave = pty.openpty()
-    process = subprocess.Popen(command, cwd=root, stdout=slave, stderr=subprocess.PIPE,
-                               preexec_fn=as_a_user_starts_it)
-    os.close(slave)
-    seen = []
-    read_terminal(master, seen)
-    os.close(master)
-    _, stderr = communicate(process)
-    return process.returncode, b"".join(seen), stderr
+    return run_with_terminal(command, root, "stdout")
