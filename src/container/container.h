@@ -1,0 +1,54 @@
+// An archive (LZH, ZIP, 7z, tar) or a floppy disk image seen as a folder of
+// its own: every file and folder it holds, listed once, each file's bytes
+// read on request as a picture source the one decode takes as it is. The
+// converter mirrors a container as a folder; the page lists its pictures.
+//
+// Names are the container's own bytes (Shift-JIS on an X680x0 disk or in an
+// LZH archive), '/' between folders, made safe once here for every caller:
+// no empty, "." or ".." part, no leading '/', no drive letter, so that a
+// name can never lead outside the folder its container is mirrored into.
+// An entry whose name cannot be made safe, that claims more than it holds,
+// or that expands past the bound of what any picture needs, is listed with
+// its problem and never read. Damage that stops the listing (a truncated
+// archive, a broken folder chain) is said once; the entries before it stay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decode/picture_source.h"
+#include "eel/byte_source.h"
+
+enum class ContainerKind { Lzh, Zip, SevenZip, Tar, DiskImage };
+
+struct ContainerEntry {
+    std::string path;        // raw bytes, '/' between its parts, never empty
+    bool folder = false;
+    std::uint64_t size = 0;  // a file's bytes
+    std::string problem;     // why it cannot be read, in English; "" when it can
+};
+
+class Container {
+public:
+    virtual ~Container() = default;
+
+    virtual ContainerKind Kind() const = 0;
+    // Every entry, in the container's order; a folder may be implied by
+    // its files' paths alone.
+    virtual const std::vector<ContainerEntry>& Entries() const = 0;
+    // What stopped the listing short, in English; "" when it is whole.
+    virtual const std::string& Damage() const = 0;
+    // The bytes of file entry `index` (one without a problem), for the
+    // decode's passes; read forward they cost one pass over the entry.
+    virtual std::unique_ptr<PictureSource> OpenFile(std::size_t index) = 0;
+};
+
+// `bytes` as a container, or null when they are none of the kinds read
+// (then they may still be a picture). The source must outlive the result.
+std::unique_ptr<Container> OpenContainer(ByteSource& bytes);
+
+// "an LZH archive", "a ZIP archive", "a disk image", ... for messages.
+const char* ContainerKindText(ContainerKind kind);
