@@ -119,12 +119,7 @@ void ArchiveContainer::ListEntry(archive_entry* header) {
     ContainerEntry listed;
     HeldEntry held;
     held.ordinal = entries_.size();
-    // The stored bytes of names in no charset (Shift-JIS in LZH and older
-    // ZIP); a name the archive says is Unicode (7z, UTF-8 ZIP, pax) may not
-    // fit the locale's charset, and is then taken as UTF-8.
-    const char* name = archive_entry_pathname(header);
-    if (!name) name = archive_entry_pathname_utf8(header);
-    const std::string raw = name ? name : "";
+    const std::string raw = reader_.Name(header);
     const auto type = archive_entry_filetype(header);
     listed.folder = type == AE_IFDIR || (!raw.empty() && raw.back() == '/');
     const EntryPath safety = MakeEntryPath(raw, listed.path);

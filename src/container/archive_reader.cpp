@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include "shift_jis.h"
 #if !defined(_WIN32)
 #include <locale.h>
 #endif
@@ -84,6 +86,7 @@ bool ArchiveReader::Open() {
     Close();
     position_ = 0;
     if (!bytes_->Size(size_) || size_ > (std::uint64_t{1} << 62)) return false;
+    const Utf8Names names;
     archive_ = archive_read_new();
     if (!archive_) return false;
     archive_read_support_format_lha(archive_);
@@ -93,11 +96,14 @@ bool ArchiveReader::Open() {
     archive_read_support_filter_gzip(archive_);
     archive_read_support_filter_bzip2(archive_);
     archive_read_support_filter_xz(archive_);
+    // LZH names are decoded or the header refused: as the Shift-JIS of
+    // the X680x0 and MS-DOS (where the build cannot convert it, as the
+    // library would by default).
+    archive_read_set_format_option(archive_, "lha", "hdrcharset", "CP932");
     archive_read_set_callback_data(archive_, this);
     archive_read_set_read_callback(archive_, ReadBytes);
     archive_read_set_skip_callback(archive_, SkipBytes);
     archive_read_set_seek_callback(archive_, SeekBytes);
-    const Utf8Names names;
     if (archive_read_open1(archive_) != ARCHIVE_OK) {
         Close();
         return false;
@@ -119,6 +125,18 @@ long ArchiveReader::Read(std::uint8_t* into, std::size_t count) {
     if (!archive_) return -1;
     const la_ssize_t got = archive_read_data(archive_, into, count);
     return got < 0 ? -1 : static_cast<long>(got);
+}
+
+std::string ArchiveReader::Name(archive_entry* entry) const {
+    const Utf8Names names;
+    if ((Format() & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        std::string sjis;
+        if (utf8 && Utf8ToShiftJis(utf8, sjis)) return sjis;
+    }
+    const char* name = archive_entry_pathname(entry);
+    if (!name) name = archive_entry_pathname_utf8(entry);
+    return name ? name : "";
 }
 
 int ArchiveReader::Format() const { return archive_ ? archive_format(archive_) : 0; }

@@ -3,9 +3,8 @@
 // every host's source (a file, memory, an entry of another container)
 // serves, and no file is opened by name. Only the LZH, ZIP, 7z and tar
 // formats are read (gzip, bzip2 and xz under tar), never one that could
-// claim any file. Names come as the archive's bytes: no charset is asked
-// for, so none is converted. The reader frees what libarchive holds when
-// destroyed; the source must outlive it.
+// claim any file. Names come as the archive's bytes (Name()). The reader
+// frees what libarchive holds when destroyed; the source must outlive it.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +40,11 @@ public:
     // Up to `count` bytes of the current entry's data: 0 at its end, -1 when
     // it is damaged (Error() says why).
     long Read(std::uint8_t* into, std::size_t count);
+    // The name `entry` was stored under: its bytes as stored in ZIP and tar
+    // (UTF-8 where the archive says so, as in 7z), and an LZH name, which
+    // the library reads only by decoding it as Shift-JIS, in Shift-JIS
+    // again. Empty when there is none, or it cannot be had.
+    std::string Name(archive_entry* entry) const;
     // The format the first header was found in (ARCHIVE_FORMAT_*), 0 before.
     int Format() const;
     std::string Error() const;

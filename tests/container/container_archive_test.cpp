@@ -150,9 +150,13 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {"F/..G.ECG", "F/..G.ECG", false},
         {"1:x.ECG", "1:x.ECG", false},
         {kKanji + "/" + kTrailBackslash + ".ECG", kKanji + "/" + kTrailBackslash + ".ECG", false},
-        // A DOS archiver's separator, where a name has no '/' (the library's rule).
+        // A DOS archiver's separator, unless it is a Shift-JIS trail byte.
         {"DOS\\PATH.ECG", "DOS/PATH.ECG", false},
         {"..\\x.ECG", "../x.ECG", true},
+        {"..\\" + kKanji + ".ECG", "..\\" + kKanji + ".ECG", true},
+        {kKanji + "\\B.ECG", kKanji + "/B.ECG", false},
+        {kTrailBackslash + "\\" + kTrailBackslash + ".ECG", kTrailBackslash + "/" + kTrailBackslash + ".ECG", false},
+        {"\\abs.ECG", "/abs.ECG", true},
     };
     std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({c.stored, Pattern(40, 1)});
