@@ -251,3 +251,16 @@ std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const Contain
     if (!container->List()) return nullptr;
     return container;
 }
+
+bool IsArchive(ByteSource& bytes) {
+    // On the heap: the reader's buffer would fill a small thread stack.
+    auto reader = std::make_unique<ArchiveReader>(bytes);
+    if (!reader->Open()) return false;
+    archive_entry* header = nullptr;
+    switch (reader->Next(header)) {
+    case ArchiveStep::Entry: return true;
+    case ArchiveStep::End: return (reader->Format() & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR;
+    case ArchiveStep::Damaged: return reader->Format() != 0;
+    }
+    return false;
+}

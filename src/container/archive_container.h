@@ -12,3 +12,7 @@
 #include "container.h"
 
 std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const ContainerLimits& limits);
+
+// Whether `bytes` are an archive OpenArchiveContainer reads, from its first
+// header alone.
+bool IsArchive(ByteSource& bytes);

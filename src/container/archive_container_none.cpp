@@ -2,3 +2,5 @@
 #include "archive_container.h"
 
 std::unique_ptr<Container> OpenArchiveContainer(ByteSource&, const ContainerLimits&) { return nullptr; }
+
+bool IsArchive(ByteSource&) { return false; }

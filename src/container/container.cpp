@@ -16,6 +16,14 @@ std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimit
     return OpenArchiveContainer(bytes, limits);
 }
 
+bool IsContainer(ByteSource& bytes) {
+    const TailReading tail = ReadTailOf(bytes);
+    if (tail.kind == ProbeImage || tail.kind == ProbePalette) return false;
+    // A disk is listed without reading any file: cheap enough to tell.
+    if (OpenDiskContainer(OpenDiskImage(bytes))) return true;
+    return IsArchive(bytes);
+}
+
 const char* ContainerKindText(ContainerKind kind) {
     switch (kind) {
     case ContainerKind::Lzh: return "an LZH archive";

@@ -68,5 +68,10 @@ struct ContainerLimits {
 // must outlive the result.
 std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimits& limits = {});
 
+// Whether OpenContainer would find a container in `bytes`, told from its
+// first header (an archive) or its file system's layout (a disk image)
+// without listing it.
+bool IsContainer(ByteSource& bytes);
+
 // "an LZH archive", "a ZIP archive", "a disk image", ... for messages.
 const char* ContainerKindText(ContainerKind kind);

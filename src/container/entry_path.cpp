@@ -10,9 +10,13 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // too; every part is checked, since a caller may join parts with '\\'.
 bool StartsWithDrive(const std::string& part) { return part.size() >= 2 && IsAsciiLetter(part[0]) && part[1] == ':'; }
 
-// A Shift-JIS lead byte: the byte after it is the character's second,
-// which may be '\\' (0x5C) and is then no separator.
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A Shift-JIS character of two bytes, whose second may be '\\' (0x5C),
+// then no separator; '/' (0x2F) is never a second byte, so it always is.
+bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
+    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const bool isTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
+    return isLead && isTrail;
+}
 
 // The parts between separators: '/', and a '\\' that is no Shift-JIS
 // trail byte, as DOS and Windows archivers wrote between folders (and as
@@ -21,7 +25,7 @@ std::vector<std::string> SplitParts(const std::string& raw) {
     std::vector<std::string> parts(1);
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (IsShiftJisLead(c) && i + 1 < raw.size()) {
+        if (i + 1 < raw.size() && IsShiftJisPair(c, static_cast<unsigned char>(raw[i + 1]))) {
             parts.back() += raw.substr(i, 2);
             ++i;
         } else if (c == '/' || c == '\\') {
