@@ -4,7 +4,7 @@
 // writes, once, the kept inputs on the edges of the formats that
 // fuzz/crashers holds, and checks that those still hold these bytes.
 //   fuzz_seeds FOLDER                    writes FOLDER/<target>/... for each target
-//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path,thumbnail,disk}/...
+//   fuzz_seeds --crashers FOLDER         writes FOLDER/{files,decode,path,thumbnail,disk,archive}/...
 //   fuzz_seeds --check-crashers FOLDER   compares them with FOLDER's files
 // Exits 0 on success, 1 on a usage error or a kept input that differs or
 // is missing, 2 when a file cannot be written.
@@ -18,7 +18,9 @@
 #include "decode_input.h"
 #include "disk_fixture.h"
 #include "eel_fixture.h"
+#include "lzh_fixture.h"
 #include "thumbnail_input.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -328,6 +330,54 @@ Corpus CrasherDisks() {
     return c;
 }
 
+// A disk of 16 sectors of 128 bytes, 2 KiB, small enough to lie inside an
+// archive the archive fuzzer takes: a picture, and a palette in a folder
+// with a Shift-JIS name.
+Bytes TinyDisk(diskfixture::Boot boot) {
+    diskfixture::Floppy disk(boot, {128, 16, 1, 16});
+    disk.AddFile(diskfixture::kRoot, "CAT", "ECG", fixture::Picture(6, 4));
+    const std::uint16_t folder = disk.AddFolder(diskfixture::kRoot, "\x83\x65\x83\x58");
+    disk.AddFile(folder, "DEFAULT", "EPL", fixture::EelPalette(16, 1, fixture::Words(16)));
+    return disk.bytes();
+}
+
+// Archives as the containers read them: stored ZIPs and LZHs (level 0,
+// Shift-JIS names with '\\' between folders) holding pictures with their
+// companion and default palettes, a tiny disk as a file inside, and one
+// as a container of its own.
+Corpus ArchiveEntries() {
+    using lzhfixture::StoredLzh;
+    using zipfixture::StoredZip;
+    Corpus c;
+    const Bytes picture = fixture::Picture(6, 4);
+    const Bytes palette = fixture::EelPalette(16, 1, fixture::Words(16));
+    const Bytes raw = fixture::ColourWords(fixture::Words(256, 7));
+    c["zip-picture-and-companion"] = StoredZip({{"PICS/", {}}, {"PICS/CAT.ECG", picture}, {"PICS/cat.epl", palette}});
+    c["zip-default-palette"] = StoredZip({{"A.ECG", picture}, {"default.epl", raw}, {"B.ECG", picture}});
+    c["zip-utf8-name"] = StoredZip({{"\xE3\x83\x86.ECG", picture, zipfixture::kUtf8Name}});
+    c["zip-encrypted"] = StoredZip({{"A.ECG", picture, zipfixture::kEncrypted}, {"A.EPL", palette}});
+    c["zip-holding-a-disk"] = StoredZip({{"GAME.XDF", TinyDisk(diskfixture::Boot::FormatX)}});
+    c["zip-empty"] = StoredZip({});
+    c["lzh-picture-and-companion"] = StoredLzh({{"\x83\x65\x83\x58\\CAT.ECG", picture}, {"\x83\x65\x83\x58\\CAT.EPL", palette}});
+    c["lzh-default-palette"] = StoredLzh({{"\x83\x5C.ECG", picture}, {"DEFAULT.EPL", raw}});
+    c["lzh-cut"] = Prefix(StoredLzh({{"A.ECG", picture}, {"B.ECG", picture}}), 80);
+    c["disk-of-2-kib"] = TinyDisk(diskfixture::Boot::Human68k);
+    return c;
+}
+
+// Names that lead outside, an entry claiming more than the archive holds,
+// and three levels of ZIP, the third never entered.
+Corpus CrasherArchives() {
+    using zipfixture::StoredZip;
+    Corpus c;
+    const Bytes picture = fixture::Picture(6, 4);
+    c["zip-names-leading-outside"] = StoredZip({{"../x.ECG", picture}, {"/abs.ECG", picture}, {"C:x.ECG", picture},
+                                                {"A/C:x.ECG", picture}, {"\x83/../x.ECG", picture}, {"..\\x.ECG", picture}});
+    c["zip-entry-claims-more-than-it-holds"] = StoredZip({{"A.ECG", picture}, {"B.ECG", picture, 0, 70000}});
+    c["zip-in-a-zip-in-a-zip"] = StoredZip({{"B.ZIP", StoredZip({{"C.ZIP", StoredZip({{"D.ECG", picture}})}})}});
+    return c;
+}
+
 bool WriteCorpus(const std::filesystem::path& folder, const Corpus& corpus) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -391,7 +441,7 @@ int Usage(FILE* to, int status) {
                  "usage: fuzz_seeds FOLDER\n"
                  "       fuzz_seeds --crashers FOLDER | --check-crashers FOLDER\n"
                  "Writes the seed corpus of each fuzz target into FOLDER/<target>, or the\n"
-                 "kept edge inputs into FOLDER/{files,decode,path,thumbnail,disk}, or checks those.\n");
+                 "kept edge inputs into FOLDER/{files,decode,path,thumbnail,disk,archive}, or checks those.\n");
     return status;
 }
 
@@ -405,7 +455,8 @@ int main(int argc, char** argv) {
                              WriteCorpus(root / "decode", CrasherDecodeInputs()) &&
                              WriteCorpus(root / "path", CrasherPaths()) &&
                              WriteCorpus(root / "thumbnail", CrasherThumbnails()) &&
-                             WriteCorpus(root / "disk", CrasherDisks());
+                             WriteCorpus(root / "disk", CrasherDisks()) &&
+                             WriteCorpus(root / "archive", CrasherArchives());
         return written ? 0 : 2;
     }
     if (argc == 3 && std::strcmp(argv[1], "--check-crashers") == 0) {
@@ -415,7 +466,8 @@ int main(int argc, char** argv) {
         const bool path = SameCorpus(root / "path", CrasherPaths());
         const bool thumbnail = SameCorpus(root / "thumbnail", CrasherThumbnails());
         const bool disk = SameCorpus(root / "disk", CrasherDisks());
-        return files && decode && path && thumbnail && disk ? 0 : 1;
+        const bool archive = SameCorpus(root / "archive", CrasherArchives());
+        return files && decode && path && thumbnail && disk && archive ? 0 : 1;
     }
     if (argc != 2 || argv[1][0] == '-') return Usage(stderr, 1);
     const std::filesystem::path root = argv[1];
@@ -427,6 +479,7 @@ int main(int argc, char** argv) {
                          WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", DeviceInputs(files)) &&
                          WriteCorpus(root / "explorer_stream", StreamInputs(files)) &&
                          WriteCorpus(root / "thumbnail", ThumbnailInputs()) &&
-                         WriteCorpus(root / "disk_image", DiskImages());
+                         WriteCorpus(root / "disk_image", DiskImages()) &&
+                         WriteCorpus(root / "archive_entry", ArchiveEntries());
     return written ? 0 : 2;
 }

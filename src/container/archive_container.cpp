@@ -85,7 +85,7 @@ private:
     bool atHeader_ = false;
     std::uint64_t ordinal_ = 0;
     std::uint64_t offset_ = 0;
-    std::uint8_t scratch_[16 * 1024];
+    std::uint8_t scratch_[8 * 1024];
 };
 
 bool ArchiveContainer::List() {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "shift_jis.h"
 #if !defined(_WIN32)
@@ -12,6 +14,25 @@
 #endif
 
 namespace {
+
+// Whether the last 64 KiB and 22 bytes (the longest comment and the end
+// record) hold the mark of a ZIP's end record, as one with data before it
+// (a self-extracting one) has.
+bool HasZipEnd(ByteSource& bytes, std::uint64_t size) {
+    constexpr std::size_t kMostEndBytes = 65535 + 22;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMostEndBytes));
+    if (length < 22) return false;
+    const std::unique_ptr<std::uint8_t[]> tail(new std::uint8_t[length]);  // no need to clear it first
+    const std::size_t got = bytes.ReadAt(size - length, tail.get(), length);
+    for (std::size_t at = 0; at + 4 <= got;) {
+        const void* p = std::memchr(tail.get() + at, 'P', got - at);
+        if (!p) return false;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - tail.get());
+        if (at + 4 <= got && std::memcmp(tail.get() + at, "PK\x05\x06", 4) == 0) return true;
+        ++at;
+    }
+    return false;
+}
 
 // The library turns names an archive calls Unicode (7z, UTF-8 ZIP, pax)
 // into the locale's charset, and drops those that do not fit, as every
@@ -73,6 +94,44 @@ la_int64_t SeekBytes(archive*, void* data, la_int64_t offset, int whence) {
     return static_cast<la_int64_t>(r.position_);
 }
 
+// Which of the formats read could claim the bytes, from the marks each
+// reader of the library bids on, so that only those are registered:
+// setting up every reader for each file costs more than reading a small
+// archive, and most files a converter meets are none. Each test is looser
+// than the library's own bid, which still decides.
+enum Candidate : unsigned {
+    kCompressed = 1,  // gzip, bzip2 or xz: a tar inside, nothing else
+    kZip = 2,
+    kLha = 4,
+    kSevenZip = 8,
+    kTar = 16,
+};
+
+// A tar's first block: 512 bytes whose checksum field holds octal digits,
+// spaces or NULs (a run of zero blocks, an empty tar, too).
+bool MayBeTar(const std::uint8_t* head, std::size_t got) {
+    if (got < 512) return false;
+    for (std::size_t i = 148; i < 156; ++i)
+        if (!(head[i] == ' ' || head[i] == 0 || (head[i] >= '0' && head[i] <= '7'))) return false;
+    return true;
+}
+
+unsigned CandidatesOf(ByteSource& bytes, std::uint64_t size) {
+    std::uint8_t head[512] = {};
+    const std::size_t got = bytes.ReadAt(0, head, sizeof head);
+    const auto starts = [&](const char* mark, std::size_t length) {
+        return got >= length && std::memcmp(head, mark, length) == 0;
+    };
+    if (starts("\x1F\x8B", 2) || starts("BZh", 3) || starts("\xFD" "7zXZ\0", 6)) return kCompressed | kTar;
+    // A program with an archive appended (a self-extracting one).
+    const bool program = starts("MZ", 2) || starts("\x7F" "ELF", 4);
+    unsigned c = MayBeTar(head, got) ? unsigned{kTar} : 0u;
+    if (program || (got >= 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-')) c |= kLha;
+    if (program || starts("7z\xBC\xAF\x27\x1C", 6)) c |= kSevenZip;
+    if (starts("PK", 2) || HasZipEnd(bytes, size)) c |= kZip;
+    return c;
+}
+
 }  // namespace
 
 ArchiveReader::~ArchiveReader() { Close(); }
@@ -86,20 +145,28 @@ bool ArchiveReader::Open() {
     Close();
     position_ = 0;
     if (!bytes_->Size(size_) || size_ > (std::uint64_t{1} << 62)) return false;
+    // The same bytes each pass: the candidates are found once.
+    if (!candidatesFound_) candidates_ = CandidatesOf(*bytes_, size_);
+    candidatesFound_ = true;
+    if (candidates_ == 0) return false;
     const Utf8Names names;
     archive_ = archive_read_new();
     if (!archive_) return false;
-    archive_read_support_format_lha(archive_);
-    archive_read_support_format_zip(archive_);
-    archive_read_support_format_7zip(archive_);
-    archive_read_support_format_tar(archive_);
-    archive_read_support_filter_gzip(archive_);
-    archive_read_support_filter_bzip2(archive_);
-    archive_read_support_filter_xz(archive_);
-    // LZH names are decoded or the header refused: as the Shift-JIS of
-    // the X680x0 and MS-DOS (where the build cannot convert it, as the
-    // library would by default).
-    archive_read_set_format_option(archive_, "lha", "hdrcharset", "CP932");
+    if (candidates_ & kTar) archive_read_support_format_tar(archive_);
+    if (candidates_ & kCompressed) {
+        archive_read_support_filter_gzip(archive_);
+        archive_read_support_filter_bzip2(archive_);
+        archive_read_support_filter_xz(archive_);
+    }
+    if (candidates_ & kLha) {
+        archive_read_support_format_lha(archive_);
+        // LZH names are decoded or the header refused: as the Shift-JIS of
+        // the X680x0 and MS-DOS (where the build cannot convert it, as the
+        // library would by default).
+        archive_read_set_format_option(archive_, "lha", "hdrcharset", "CP932");
+    }
+    if (candidates_ & kZip) archive_read_support_format_zip(archive_);
+    if (candidates_ & kSevenZip) archive_read_support_format_7zip(archive_);
     archive_read_set_callback_data(archive_, this);
     archive_read_set_read_callback(archive_, ReadBytes);
     archive_read_set_skip_callback(archive_, SkipBytes);

@@ -2,7 +2,7 @@
 // library only through read, skip and seek callbacks over the source, so
 // every host's source (a file, memory, an entry of another container)
 // serves, and no file is opened by name. Only the LZH, ZIP, 7z and tar
-// formats are read (gzip, bzip2 and xz under tar), never one that could
+// formats are read (gzip, bzip2 and xz around a tar), never one that could
 // claim any file. Names come as the archive's bytes (Name()). The reader
 // frees what libarchive holds when destroyed; the source must outlive it.
 #pragma once
@@ -53,8 +53,10 @@ public:
     ByteSource* bytes_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
-    std::uint8_t buffer_[64 * 1024];
+    std::uint8_t buffer_[16 * 1024];
 
 private:
     archive* archive_ = nullptr;
+    bool candidatesFound_ = false;
+    unsigned candidates_ = 0;  // the formats the bytes could be in
 };

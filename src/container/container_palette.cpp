@@ -45,9 +45,12 @@ private:
     // first such path in byte order.
     std::size_t Find(const char* name) const {
         const auto& entries = container_->Entries();
+        const std::size_t length = std::strlen(name);
         std::size_t best = kNone;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].folder || !SameNameIgnoringAsciiCase(entries[i].path.c_str(), name)) continue;
+            // Names of other lengths never match: most are passed over here.
+            if (entries[i].path.size() != length || entries[i].folder) continue;
+            if (!SameNameIgnoringAsciiCase(entries[i].path.c_str(), name)) continue;
             if (entries[i].path == name) return i;
             if (best == kNone || entries[i].path < entries[best].path) best = i;
         }

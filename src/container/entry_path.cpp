@@ -1,14 +1,8 @@
 #include "entry_path.h"
 
-#include <vector>
-
 namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// "C:" and "C:NAME" name a drive on Windows, where the converter writes
-// too; every part is checked, since a caller may join parts with '\\'.
-bool StartsWithDrive(const std::string& part) { return part.size() >= 2 && IsAsciiLetter(part[0]) && part[1] == ':'; }
 
 // A Shift-JIS character of two bytes, whose second may be '\\' (0x5C),
 // then no separator; '/' (0x2F) is never a second byte, so it always is.
@@ -18,42 +12,51 @@ bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
     return isLead && isTrail;
 }
 
-// The parts between separators: '/', and a '\\' that is no Shift-JIS
-// trail byte, as DOS and Windows archivers wrote between folders (and as
-// Windows would take it when the name is written there).
-std::vector<std::string> SplitParts(const std::string& raw) {
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (i + 1 < raw.size() && IsShiftJisPair(c, static_cast<unsigned char>(raw[i + 1]))) {
-            parts.back() += raw.substr(i, 2);
-            ++i;
-        } else if (c == '/' || c == '\\') {
-            parts.emplace_back();
-        } else {
-            parts.back() += raw[i];
-        }
-    }
-    return parts;
+// '/', and a '\\' met outside a Shift-JIS pair: DOS and Windows archivers
+// wrote it between folders, and Windows takes it so where the converter
+// writes the name.
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// How many bytes the character at `i` takes: two for a Shift-JIS pair.
+std::size_t CharacterBytes(const std::string& raw, std::size_t i) {
+    return i + 1 < raw.size() && IsShiftJisPair(static_cast<unsigned char>(raw[i]), static_cast<unsigned char>(raw[i + 1]))
+               ? 2
+               : 1;
 }
 
 }  // namespace
 
 EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     path.clear();
-    const std::vector<std::string> parts = SplitParts(raw);
-    // An empty first part: the name began with a separator.
-    if (parts.size() > 1 && parts.front().empty()) return EntryPath::Outside;
-    std::string safe;
-    for (const std::string& part : parts) {
-        if (part.empty() || part == ".") continue;
-        if (part == ".." || StartsWithDrive(part)) return EntryPath::Outside;
-        if (!safe.empty()) safe += '/';
-        safe += part;
+    path.reserve(raw.size());
+    // One part, raw[start, i), at a time; the names are short, and every
+    // caller of a listing makes one per entry.
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t start = i;
+        while (i < raw.size() && !IsSeparator(raw[i])) i += CharacterBytes(raw, i);
+        const std::size_t length = i - start;
+        const char* part = raw.data() + start;
+        const bool separatorFollows = i < raw.size();
+        if (start == 0 && length == 0 && separatorFollows) break;  // a leading separator
+        const bool dropped = length == 0 || (length == 1 && part[0] == '.');
+        // "..", or a drive ("C:", "C:NAME") as Windows would take it: every
+        // part is checked, since a caller may join parts with '\\'.
+        const bool outside = (length == 2 && part[0] == '.' && part[1] == '.') ||
+                             (length >= 2 && IsAsciiLetter(part[0]) && part[1] == ':');
+        if (outside) break;
+        if (!dropped) {
+            if (!path.empty()) path += '/';
+            path.append(part, length);
+        }
+        if (!separatorFollows) {
+            if (path.empty()) return EntryPath::Empty;
+            return EntryPath::Safe;
+        }
+        ++i;
     }
-    if (safe.empty()) return EntryPath::Empty;
-    path = safe;
-    return EntryPath::Safe;
+    path.clear();
+    return EntryPath::Outside;
 }
 
 const char* EntryPathProblem(EntryPath result) {

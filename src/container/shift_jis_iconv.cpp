@@ -4,9 +4,21 @@
 
 #include <vector>
 
+namespace {
+
+// Opened once a thread (opening looks the converter up on disk, which
+// costs more than a listing) and shared by no other.
+iconv_t Converter() {
+    thread_local const iconv_t convert = iconv_open("CP932", "UTF-8");
+    return convert;
+}
+
+}  // namespace
+
 bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis) {
-    iconv_t convert = iconv_open("CP932", "UTF-8");
+    const iconv_t convert = Converter();
     if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(convert, nullptr, nullptr, nullptr, nullptr);  // a fresh start
     // A Shift-JIS character is never longer than its UTF-8 form.
     std::vector<char> out(utf8.size() + 1);
     char* in = const_cast<char*>(utf8.data());
@@ -14,7 +26,6 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis) {
     char* to = out.data();
     std::size_t outLeft = out.size();
     const bool done = iconv(convert, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
-    iconv_close(convert);
     if (done) sjis.assign(out.data(), static_cast<std::size_t>(to - out.data()));
     return done;
 }
