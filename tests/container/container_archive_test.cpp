@@ -12,6 +12,7 @@
 #include "container_reading.h"
 #include "decode/ecg_decode.h"
 #include "eel_fixture.h"
+#include "lzh_fixture.h"
 #include "zip_fixture.h"
 
 namespace {
@@ -298,6 +299,10 @@ TEST(ArchiveOpenTest, OpensOnlyTheFormatsItReads) {
         {"zeroes, an empty tar to the library", Bytes(10240, 0), false},
         {"gzipped text", gzipText, false},
         {"an empty ZIP", StoredZip({}), true},
+        {"a ZIP after a program (self-extracting)", fixture::Concat(Bytes(3000, 'x'), zip), true},
+        {"a tar", archivewriter::Write(Format::Tar, Filter::None, {{"A.ECG", Pattern(10, 1)}}), true},
+        {"a 7z", archivewriter::Write(Format::SevenZip, Filter::None, {{"A.ECG", Pattern(10, 1)}}), true},
+        {"an LZH", lzhfixture::StoredLzh({{"A.ECG", Pattern(10, 1)}}), true},
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
