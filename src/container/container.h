@@ -4,9 +4,10 @@
 // converter mirrors a container as a folder; the page lists its pictures.
 //
 // Names are the container's own bytes (Shift-JIS on an X680x0 disk or in an
-// LZH archive), '/' between folders, made safe once here for every caller:
-// no empty, "." or ".." part, no leading '/', no drive letter, so that a
-// name can never lead outside the folder its container is mirrored into.
+// LZH archive), '/' between folders, made safe once here for every caller
+// (entry_path.h): no empty, "." or ".." part, no leading separator, no
+// drive letter, so that a name can never lead outside the folder its
+// container is mirrored into.
 // An entry whose name cannot be made safe, that claims more than it holds,
 // or that expands past the bound of what any picture needs, is listed with
 // its problem and never read. Damage that stops the listing (a truncated
@@ -32,7 +33,9 @@ public:
 enum class ContainerKind { Lzh, Zip, SevenZip, Tar, DiskImage };
 
 struct ContainerEntry {
-    std::string path;        // raw bytes, '/' between its parts, never empty
+    // Raw bytes, '/' between its parts, never empty; for an entry refused
+    // for its name, the name as stored, for messages only.
+    std::string path;
     bool folder = false;
     std::uint64_t size = 0;  // a file's bytes
     std::string problem;     // why it cannot be read, in English; "" when it can

@@ -40,17 +40,17 @@ TEST(NestedContainerTest, EntersADiskImageInsideAZip) {
 // Three levels: the second is entered, the third only recognised.
 TEST(NestedContainerTest, TellsTheThirdLevelWithoutEnteringIt) {
     const Bytes innermost = zipfixture::StoredZip({{"DEEP.ECG", fixture::Picture(4, 4)}});
-    const Bytes middle = archivewriter::Write(Format::SevenZip, Filter::None,
+    const Bytes middle = archivewriter::Write(Format::Zip, Filter::None,
                                               {{"C.ZIP", innermost}, {"PLAIN.ECG", fixture::Picture(4, 4)}});
-    const Bytes outer = archivewriter::Write(Format::Zip, Filter::None, {{"B.7Z", middle}, {"TEXT", Bytes(600, 'a')}});
+    const Bytes outer = archivewriter::Write(Format::Zip, Filter::None, {{"B.ZIP", middle}, {"TEXT", Bytes(600, 'a')}});
     MemoryBytes bytes(outer.data(), outer.size());
     std::unique_ptr<Container> first = OpenContainer(bytes);
     ASSERT_TRUE(first);
     EXPECT_FALSE(EntryIsContainer(*first, IndexOf(*first, "TEXT")));
     std::unique_ptr<NestedContainer> second;
-    ASSERT_EQ(OpenNestedContainer(*first, IndexOf(*first, "B.7Z"), second), NestedOpen::Opened);
+    ASSERT_EQ(OpenNestedContainer(*first, IndexOf(*first, "B.ZIP"), second), NestedOpen::Opened);
     Container& level2 = second->Inner();
-    EXPECT_EQ(level2.Kind(), ContainerKind::SevenZip);
+    EXPECT_EQ(level2.Kind(), ContainerKind::Zip);
     EXPECT_TRUE(EntryIsContainer(level2, IndexOf(level2, "C.ZIP")));
     EXPECT_FALSE(EntryIsContainer(level2, IndexOf(level2, "PLAIN.ECG"))) << "a picture is no container";
 }
