@@ -127,6 +127,7 @@ void ArchiveContainer::ListEntry(archive_entry* header) {
         listed.path = raw.empty() ? "?" : raw;  // for messages only
         listed.problem = EntryPathProblem(safety);
     } else if (listed.folder) {
+        // Nothing to read: its files come as entries of their own.
     } else if (type != AE_IFREG || archive_entry_hardlink(header) != nullptr) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
