@@ -15,10 +15,14 @@ if(TARGET ecg_libarchive)
   return()
 endif()
 
+# Natively, where Debian's libarchive-dev is missing, no target is defined
+# and the containers read disk images alone.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
-  find_package(LibArchive REQUIRED)
-  add_library(ecg_libarchive INTERFACE)
-  target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive)
+  find_package(LibArchive QUIET)
+  if(LibArchive_FOUND)
+    add_library(ecg_libarchive INTERFACE)
+    target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive)
+  endif()
   return()
 endif()
 
