@@ -192,8 +192,8 @@ def hostile_zip(root):
 
 
 # Names a ZIP may hold that a Linux file system takes and Windows does not.
-WINDOWS_REFUSED = {"Q?.ECG": "'?'", "CON.ECG": "Windows device", "NUL": "Windows device",
-                   "DIR./P.ECG": "ends in a dot"}
+WINDOWS_REFUSED = {"Q?.ECG": "its name holds '?'", "CON.ECG": "its name is that of a Windows device",
+                   "NUL": "its name is that of a Windows device", "DIR./P.ECG": "its name ends in a dot"}
 
 
 def windows_names_zip(root):
@@ -253,6 +253,8 @@ def raw_name(name):
 
 S, P = raw_name(SJIS_FOLDER), raw_name(SJIS_PICTURE)
 GAME_TOP = {"out/CAT.png": out_of("tree/GAME.XDF", "CAT.ECG", "cat.epl")}
+HOSTILE_REFUSED = [Whole(f"ecgconv: h/EVIL.ZIP/{name}: its name leads outside the archive") for name in
+                   ["../x.ECG", "/abs.ECG", "C:x.ECG", "a/../../y.ECG"]] + [summary(1, failed=4)]
 SJIS_HINT = "ecgconv: 1 name is Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8"
 NO_PICTURE_SUBFOLDERS = "ecgconv: tree/sub: no ECG picture in it (-r goes into its subfolders)"
 
@@ -292,18 +294,22 @@ CASES = [
          {"out/CUT.XDF/FIRST.png": Out(staged("d/CUT.XDF", "FIRST.ECG"), "black"),
           "out/LOOP.XDF/GOOD.png": out_of("d/LOOP.XDF", "GOOD.ECG", "GOOD.EPL")}),
     Case("a truncated ZIP named, exit 1; what comes before the cut and the other archive converted", truncated_zip,
-         ["-r", "-o", "out", "z"], 1, [],
+         ["-r", "-o", "out", "z"], 1,
+         ["ecgconv: z/CUT.ZIP/B.ECG: ", "ecgconv: z/CUT.ZIP: damaged (a ZIP archive): ", summary(2, failed=2)],
          {"out/CUT.ZIP/A.png": out_of("z/CUT.ZIP", "A.ECG", "A.EPL"),
           "out/GOOD.ZIP/G.png": out_of("z/GOOD.ZIP", "G.ECG", "default.epl")}),
     Case("names that lead outside are refused by name, nothing written outside -o", hostile_zip,
-         ["-r", "-o", "out", "h"], 1, [], {"out/EVIL.ZIP/OK.png": out_of("h/EVIL.ZIP", "OK.ECG", "default.epl")}),
-    Case("... nor outside NAME.d without -o", hostile_zip, ["-r", "h"], 1, [],
+         ["-r", "-o", "out", "h"], 1, HOSTILE_REFUSED, {"out/EVIL.ZIP/OK.png": out_of("h/EVIL.ZIP", "OK.ECG", "default.epl")}),
+    Case("... nor outside NAME.d without -o", hostile_zip, ["-r", "h"], 1, HOSTILE_REFUSED,
          {"h/EVIL.ZIP.d/OK.png": out_of("h/EVIL.ZIP", "OK.ECG", "default.epl")}),
-    Case("names Linux takes as they are", windows_names_zip, ["-r", "-o", "out", "w"], 0, [],
-         dict({f"out/NAMES.ZIP/{name[:-4] if name.endswith('.ECG') else name}.png": Out(
-             staged("w/NAMES.ZIP", name), "black") for name in WINDOWS_REFUSED},
-             **{"out/NAMES.ZIP/OK.png": out_of("w/NAMES.ZIP", "OK.ECG", "default.epl")}), windows=False),
-    Case("Windows: a name it cannot take refused by name", windows_names_zip, ["-r", "-o", "out", "w"], 1, [],
+    Case("names Linux takes as they are", windows_names_zip, ["-r", "-o", "out", "w"], 0,
+         ["ecgconv: w/NAMES.ZIP/DIR./P.ECG: no palette found", summary(5, without=1)],
+         dict({f"out/NAMES.ZIP/{name[:-4] if name.endswith('.ECG') else name}.png":
+               out_of("w/NAMES.ZIP", name, "default.epl") for name in WINDOWS_REFUSED if "/" not in name},
+              **{"out/NAMES.ZIP/OK.png": out_of("w/NAMES.ZIP", "OK.ECG", "default.epl"),
+                 "out/NAMES.ZIP/DIR./P.png": Out(staged("w/NAMES.ZIP", "DIR./P.ECG"), "black")}), windows=False),
+    Case("Windows: a name it cannot take refused by name", windows_names_zip, ["-r", "-o", "out", "w"], 1,
+         [f"ecgconv: w/NAMES.ZIP/{name}: {why}" for name, why in WINDOWS_REFUSED.items()] + [summary(1, failed=4)],
          {"out/NAMES.ZIP/OK.png": out_of("w/NAMES.ZIP", "OK.ECG", "default.epl")}, native=False),
     Case("Shift-JIS names inside a disk written as they are, and --utf8-names suggested", shift_jis_disk,
          ["-r", "-o", "out", "sj/NAMES.XDF"], 0, [summary(2), SJIS_HINT],
@@ -313,7 +319,9 @@ CASES = [
     Case("Windows: always as UTF-8", shift_jis_disk, ["-r", "-o", "out", "sj/NAMES.XDF"], 0, [summary(2)],
          dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), native=False),
     Case("a container in a container entered; one deeper named as passed over", nested_too_deep,
-         ["-r", "-o", "out", "n"], 0, [],
+         ["-r", "-o", "out", "n"], 0,
+         [Whole("ecgconv: n/TOP.ZIP/MID.ZIP/DEEP.XDF: passed over: a disk image inside a container inside another; "
+                "only one level is entered"), summary(2, passed=["1 passed over: a container nested too deep"])],
          {"out/TOP.ZIP/T.png": out_of("n/TOP.ZIP", "T.ECG", "T.EPL"),
           "out/TOP.ZIP/MID.ZIP/M.png": out_of("made/MID.ZIP", "M.ECG", "M.EPL")}),
     Case("a rerun without --force leaves the outputs as they are", existing_outputs, ["-r", "-o", "out", "tree"], 3,

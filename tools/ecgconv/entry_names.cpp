@@ -5,6 +5,7 @@
 #include "name_encoding.h"
 #include "path_text.h"
 #include "platform/ascii_case.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -38,6 +39,18 @@ std::string WindowsNameProblem(const std::string& part) {
     return std::string();
 }
 
+namespace {
+
+// The first reason a part cannot be written, or "".
+std::string PartProblem(const std::string& part, NameText text, const std::string& converted, bool asText) {
+    if (part.empty() || part == "." || part == "..") return "its name leads outside the archive";
+    if (!asText) return std::string();
+    if (text == NameText::Neither) return "its name is neither UTF-8 nor Shift-JIS text";
+    return WindowsNameProblem(converted);
+}
+
+}  // namespace
+
 EntryName NameOfEntry(const std::string& path, bool utf8Names) {
     // Windows names are text: every part is written as UTF-8.
     const bool asText = !NamesAreBytes();
@@ -46,19 +59,14 @@ EntryName NameOfEntry(const std::string& path, bool utf8Names) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
-        start = end + 1;
         std::string utf8;
         const NameText text = ReadNameText(part, utf8);
         const std::string converted = text == NameText::ShiftJis ? utf8 : part;
-        name.shown = JoinPath(name.shown, asText ? converted : part);
-        if (!name.problem.empty()) continue;
-        if (part.empty() || part == "." || part == "..") {
-            name.problem = "its name leads outside the archive";
-        } else if (asText && text == NameText::Neither) {
-            name.problem = "its name is neither UTF-8 nor Shift-JIS text";
-        } else if (asText) {
-            name.problem = WindowsNameProblem(converted);
-        }
+        // Every part shown, empty ones too: "/abs.ECG" is seen as it was stored.
+        if (start != 0) name.shown += BuildNameRules().separatorWritten;
+        name.shown += asText ? converted : part;
+        start = end + 1;
+        if (name.problem.empty()) name.problem = PartProblem(part, text, converted, asText);
         name.writtenFolder = name.written;
         name.writtenName = asText || utf8Names ? converted : part;
         name.written = JoinPath(name.written, name.writtenName);
