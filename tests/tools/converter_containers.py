@@ -2,7 +2,7 @@
 """The converter on archives and disk images, read as folders of their own,
 one row of the table per case.
 
-usage: converter_containers.py ECGCONV DISK_TOOL [WINE_RUN PREFIX]
+usage: converter_containers.py [--disks-only] ECGCONV DISK_TOOL [WINE_RUN PREFIX]
 
 Each case builds its own files in a fresh temporary folder: pictures and
 palettes from fixture_recipes, kept under made/ beside the tree (what an
@@ -13,7 +13,9 @@ zipfile and into LZH archives by jlha. It then runs the converter there
 (converter_run) and checks what it did (converter_checks): exit status,
 stderr, stdout, the files that appeared, and each output's pixels and
 colours. With WINE_RUN and PREFIX, ECGCONV and DISK_TOOL are the Windows
-build's, run through scripts/wine-run in that prefix.
+build's, run through scripts/wine-run in that prefix. --disks-only: the
+converter was built without an archive library, so only the cases without
+an LZH or a ZIP run (and the count says how many were left out).
 """
 import os
 import pathlib
@@ -28,6 +30,8 @@ from fixture_recipes import FOLDER, eel_palette, noise_picture, picture, raw_pal
 from report import report
 
 ARGS = sys.argv[1:]
+DISKS_ONLY = ARGS[:1] == ["--disks-only"]
+ARGS = ARGS[DISKS_ONLY:]
 DISK_TOOL = os.path.abspath(ARGS.pop(1))
 BUILD = Build(ARGS)
 
@@ -346,10 +350,17 @@ CASES = [
 ]
 
 
+# The cases that need the archive library.
+WITH_ARCHIVES = {whole_tree, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep, many_large_in_zip}
+
+
 def main():
     cases = [case for case in CASES if case.runs_on(BUILD)]
+    left_out = [case for case in cases if DISKS_ONLY and case.setup in WITH_ARCHIVES]
+    cases = [case for case in cases if case not in left_out]
     problems = [p for case in cases for p in check(case, BUILD)]
-    return report(problems, f"{len(cases)} cases")
+    note = f" ({len(left_out)} with archives left out: this build reads no archives)" if left_out else ""
+    return report(problems, f"{len(cases)} cases{note}")
 
 
 if __name__ == "__main__":
