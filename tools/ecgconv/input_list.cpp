@@ -172,6 +172,8 @@ private:
     // A file named that is an archive or a disk image: a folder of its own.
     bool NamedContainer(const std::string& path, const FileFacts& facts) {
         const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        // An archive is read whole to be listed: the progress line names it meanwhile.
+        messages_.Gathering(list_.pictures.size(), path);
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
         // Not one, or unreadable: the conversion says what it is.
@@ -197,6 +199,8 @@ private:
     bool FoundContainer(const std::string& path, const std::string& relativeFolder, const std::string& name,
                         const FileFacts& facts) {
         const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        // An archive is read whole to be listed: the progress line names it meanwhile.
+        messages_.Gathering(list_.pictures.size(), path);
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
         if (opened == nullptr) return false;
