@@ -328,6 +328,8 @@ CASES = [
                 "only one level is entered"), summary(2, passed=["1 passed over: a container nested too deep"])],
          {"out/TOP.ZIP/T.png": out_of("n/TOP.ZIP", "T.ECG", "T.EPL"),
           "out/TOP.ZIP/MID.ZIP/M.png": out_of("made/MID.ZIP", "M.ECG", "M.EPL")}),
+    Case("... without -r a container inside is a subfolder passed over", nested_too_deep, ["-o", "out", "n/TOP.ZIP"],
+         0, [], {"out/T.png": out_of("n/TOP.ZIP", "T.ECG", "T.EPL")}),
     Case("a rerun without --force leaves the outputs as they are", existing_outputs, ["-r", "-o", "out", "tree"], 3,
          ["ecgconv: out/GAME.XDF/CAT.png: exists; left as it is (--force replaces it)", summary(4, skipped=1)],
          {k: v for k, v in DISK_OUTPUTS.items() if k != "out/GAME.XDF/CAT.png"},

@@ -297,9 +297,13 @@ private:
         messages_.Gathering(list_.pictures.size(), FolderOfPath(found.shown));
     }
 
-    // A container inside a container: entered once, as a subfolder; one
-    // inside that is named and passed over.
+    // A container inside a container: entered once, as a subfolder (so
+    // with -r only); one inside that is named and passed over.
     void FoundNested(const EntryFound& found, ContainerKind kind) {
+        if (!options_.recursive) {
+            passedSubfolder_ = true;
+            return;
+        }
         if (found.place->nested) {
             ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
             messages_.Warning(found.shown, std::string("passed over: ") + ContainerKindText(kind) +
