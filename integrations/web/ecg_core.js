@@ -191,11 +191,12 @@
     // {kind: its kind's text, files: [{path, bytes}], problems: [{path,
     // message}]}, the paths within it as text ('/' between folders, "" the
     // container itself; a container inside it is a folder of its name).
-    function expand(size, read) {
+    // `enterInner` false: a container inside is only named.
+    function expand(size, read, { enterInner = true } = {}) {
       found = [];
       reading = { read };
       try {
-        const kind = x.ecg_expand(0, size);
+        const kind = x.ecg_expand(0, size, enterInner ? 1 : 0);
         if (reading.failed) {
           const { error } = reading.failed;
           return { kind: kind >= 0 ? kindText(kind) : null, files: [], problems: [{ path: '', message: `could not be read: ${error && error.message || error}` }] };
@@ -227,7 +228,7 @@
       return { files, problems };
     }
 
-    return { listing, decode, expand };
+    return { listing, decode, expand, nameText, kindText };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

@@ -6,8 +6,8 @@
 // once, and so is every entry refused and the damage that stopped a
 // listing. A container inside it is entered once, held in memory; one
 // inside that is only named. Nothing is kept between calls.
-//   ecg_expand(file, size)   returns the container's ContainerKind, or -1
-//                            when the file is no container
+//   ecg_expand(file, size, enterInner)   returns the container's
+//                            ContainerKind, or -1 when the file is none
 //   ecg_container_kind_text(kind)   "a disk image", ... for the page's messages
 #include <cstdint>
 #include <cstdlib>
@@ -139,12 +139,14 @@ void Expand(Container& container, int depth) {
 
 // Expands file `file` of the page (`size` bytes, read through
 // ecg_file_read) when it is a container: returns its ContainerKind after
-// telling every item, or -1 (nothing told) when it is none.
-ECG_EXPORT std::int32_t ecg_expand(std::int32_t file, double size) {
+// telling every item, or -1 (nothing told) when it is none. `enterInner`
+// 0: the file is itself inside a container, so one inside it is only
+// named.
+ECG_EXPORT std::int32_t ecg_expand(std::int32_t file, double size, std::int32_t enterInner) {
     PageFile bytes(file, size);
     std::unique_ptr<Container> container = OpenContainer(bytes);
     if (container == nullptr) return -1;
-    Expand(*container, 0);
+    Expand(*container, enterInner != 0 ? 0 : 1);
     return static_cast<std::int32_t>(container->Kind());
 }
 

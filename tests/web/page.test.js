@@ -23,7 +23,7 @@ const path = require('path');
 const http = require('http');
 const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
-const { unzipSync } = require('fflate');
+const { unzipSync, zipSync } = require('fflate');
 const model = require('./model.js');
 const { Floppy, root: diskRoot } = require('./disk_image.js');
 
@@ -168,6 +168,13 @@ function makeBoxes(work) {
     'GAME.XDF/INNER.DIM/SUB.ECG': model.picture(9, 9, (x, y) => x * 25 + y),
     'GAME.XDF/INNER.DIM/SUB.EPL': model.rawPalette(model.words(13)),
     'BAD.XDF/GOOD.ECG': model.picture(8, 6, (x, y) => x + y * 8),
+    'PICS.ZIP/PICS/CAT.ECG': model.picture(12, 7, (x, y) => x * 3 + y * 30),
+    'PICS.ZIP/PICS/cat.epl': model.rawPalette(model.words(14)),
+    'PICS.ZIP/PICS/表示ソ.ECG': model.picture(7, 12, (x, y) => x * y + 9),
+    'PICS.ZIP/PICS/Default.Epl': model.eelPalette(model.words(15), 256, 1),
+    'PICS.ZIP/ユニ.ECG': model.picture(6, 6, (x, y) => x * 40 + y * 2),
+    'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': model.picture(11, 3, (x, y) => x * 20 + y),
+    'PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL': model.rawPalette(model.words(16)),
   };
   const deepest = new Floppy();
   deepest.addFile(diskRoot, 'DEEP', 'ECG', model.picture(4, 4, (x) => x));
@@ -187,8 +194,26 @@ function makeBoxes(work) {
   bad.addFile(diskRoot, 'GOOD', 'ECG', inside['BAD.XDF/GOOD.ECG']);
   const loop = bad.addFile(diskRoot, 'LOOP', 'ECG', model.picture(40, 40, (x) => x));
   bad.setFat(loop + 1, loop);
+  const small = new Floppy();
+  small.addFile(diskRoot, 'SMALL', 'ECG', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG']);
+  small.addFile(diskRoot, 'SMALL', 'EPL', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL']);
+  // One name stored as Shift-JIS bytes, unflagged, as Japanese archivers
+  // wrote them: written as a placeholder of as many ASCII bytes, then the
+  // bytes put in its place (no checksum covers a name).
+  const zip = Buffer.from(zipSync({
+    'PICS/CAT.ECG': inside['PICS.ZIP/PICS/CAT.ECG'],
+    'PICS/cat.epl': inside['PICS.ZIP/PICS/cat.epl'],
+    'PICS/XXXXXX.ECG': inside['PICS.ZIP/PICS/表示ソ.ECG'],
+    'PICS/Default.Epl': inside['PICS.ZIP/PICS/Default.Epl'],
+    'ユニ.ECG': inside['PICS.ZIP/ユニ.ECG'],
+    '../EVIL.ECG': model.picture(4, 4, (x) => x),
+    'DISK/SMALL.DIM': small.dim(),
+    'README.TXT': Buffer.from('not a picture\n'),
+  }));
+  for (let at = zip.indexOf('PICS/XXXXXX.ECG'); at >= 0; at = zip.indexOf('PICS/XXXXXX.ECG', at + 1)) japanese.copy(zip, at + 5);
   writeFiles(path.join(work, 'boxes'), {
     'GAME.XDF': game.bytes, 'BAD.XDF': bad.bytes, 'LOOSE.ECG': model.picture(5, 3, (x, y) => x * 50 + y),
+    'PICS.ZIP': zip, 'BROKEN.ZIP': zip.subarray(0, zip.length >> 1),
   });
   // The same files loose, for ecgthumb to read natively.
   writeFiles(path.join(work, 'unpacked'), inside);
@@ -198,14 +223,20 @@ function makeBoxes(work) {
     'boxes/GAME.XDF/PICS/表示ソ.ECG': { inside: 'GAME.XDF/PICS/表示ソ.ECG', palette: 'boxes/GAME.XDF/PICS/DEFAULT.EPL', colours: colours('GAME.XDF/PICS/DEFAULT.EPL') },
     'boxes/GAME.XDF/INNER.DIM/SUB.ECG': { inside: 'GAME.XDF/INNER.DIM/SUB.ECG', palette: 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', colours: colours('GAME.XDF/INNER.DIM/SUB.EPL') },
     'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp },
+    'boxes/PICS.ZIP/PICS/CAT.ECG': { inside: 'PICS.ZIP/PICS/CAT.ECG', palette: 'boxes/PICS.ZIP/PICS/cat.epl', colours: colours('PICS.ZIP/PICS/cat.epl') },
+    'boxes/PICS.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/PICS.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
+    'boxes/PICS.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
+    'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': { inside: 'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG', palette: 'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', colours: colours('PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL') },
   };
   for (const expected of Object.values(shown)) {
     Object.assign(expected, model.expectedRgba(inside[expected.inside], expected.colours));
     expected.native = nativeThumbnail(path.join(work, 'unpacked', expected.inside), path.join(work, 'native-thumbnail.png'));
   }
   const problems = [
-    ['boxes/BAD.XDF/LOOP.ECG', 'not read: the cluster chain loops'],
-    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', 'a disk image inside a container that is itself inside one: not opened (one level is)'],
+    ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
+    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
+    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^a disk image inside a container that is itself inside one: not opened \(one level is\)$/],
+    ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
   ];
   return { shown, problems, loose: 'boxes/LOOSE.ECG' };
 }
@@ -245,13 +276,15 @@ async function checkContainers(browser, url, work, boxes) {
       if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
       else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
     }
-    assert.match(await page.textContent('#pick-note'), /^Added 5 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
+    assert.match(await page.textContent('#pick-note'), /^Added 9 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
     assert.strictEqual(await page.isVisible('#problems-box'), true);
     const problems = await page.$$eval('#problems li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.message').textContent]));
-    assert.deepStrictEqual(problems, boxes.problems);
+    assert.deepStrictEqual(problems.map(([p]) => p), boxes.problems.map(([p]) => p));
+    problems.forEach(([p, message], i) => assert.match(message, boxes.problems[i][1], p));
     // The palette menu offers the palettes inside too.
     const offered = await page.$$eval('#palette-choice option', (options) => options.map((o) => o.value).filter(Boolean));
-    assert.deepStrictEqual(offered, ['boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL']);
+    assert.deepStrictEqual(offered, ['boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
+      'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', 'boxes/PICS.ZIP/PICS/Default.Epl', 'boxes/PICS.ZIP/PICS/cat.epl']);
 
     const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
     const bytes = fs.readFileSync(await zip.path());
@@ -260,7 +293,7 @@ async function checkContainers(browser, url, work, boxes) {
     assert.deepStrictEqual(Object.keys(entries).sort(byteOrder), [...Object.keys(boxes.shown), boxes.loose].map(png).sort(byteOrder));
     for (const [name, expected] of Object.entries(boxes.shown)) assertPixels(model.readPng(Buffer.from(entries[png(name)])), expected, `ZIP ${name}`);
     const flags = zipNameFlags(bytes);
-    assert.strictEqual(flags[png('boxes/GAME.XDF/PICS/表示ソ.ECG')] & 0x800, 0x800, 'a Japanese name is flagged UTF-8');
+    for (const name of ['boxes/GAME.XDF/PICS/表示ソ.ECG', 'boxes/PICS.ZIP/PICS/表示ソ.ECG']) assert.strictEqual(flags[png(name)] & 0x800, 0x800, `${name} flagged UTF-8`);
 
     // The same images picked again as loose files: named without a folder,
     // and the list of problems holds their new answers only.
