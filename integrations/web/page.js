@@ -253,6 +253,8 @@
   // A pick adds its pictures to the grid; one whose path is there already
   // takes that entry's place, and the note says so.
   async function useFiles(picked, started) {
+    // Archives and disk images are looked into before any picture is known.
+    progress(0, 1, 'Reading the files picked…');
     const answer = await addPick(picked, true);
     const shown = new Map(pictures.map((picture) => [picture.path, picture]));
     let added = 0, replaced = 0;

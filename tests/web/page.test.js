@@ -256,7 +256,8 @@ function zipNameFlags(zip) {
 // The disk images picked as a folder: their pictures in the grid, each
 // thumbnail ecgthumb's of the same file loose, the palettes inside used,
 // what could not be read listed, and the ZIP download under the same
-// paths, its names flagged UTF-8.
+// paths, its names flagged UTF-8; then one picked and two dropped as
+// loose files.
 async function checkContainers(browser, url, work, boxes) {
   const context = await browser.newContext({ acceptDownloads: true });
   try {
@@ -301,6 +302,19 @@ async function checkContainers(browser, url, work, boxes) {
     assert.strictEqual(await page.getAttribute(at('BAD.XDF/GOOD.ECG'), 'data-status'), 'decoded');
     assert.deepStrictEqual(await page.$$eval('#problems li', (items) => items.map((li) => li.dataset.path)),
       ['BAD.XDF/LOOP.ECG', ...boxes.problems.map(([p]) => p)].sort(byteOrder));
+
+    // Dropped: an archive and a disk image as loose files of a drop.
+    const base64 = (name) => fs.readFileSync(path.join(work, 'boxes', name)).toString('base64');
+    const transfer = await page.evaluateHandle((files) => {
+      const dropped = new DataTransfer();
+      for (const [name, text] of files) dropped.items.add(new File([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))], name));
+      return dropped;
+    }, [['PICS.ZIP', base64('PICS.ZIP')], ['GAME.XDF', base64('GAME.XDF')]]);
+    await passOf(page, () => page.dispatchEvent('#drop', 'drop', { dataTransfer: transfer }));
+    for (const [name, palette] of [['PICS.ZIP/PICS/CAT.ECG', 'PICS.ZIP/PICS/cat.epl'], ['GAME.XDF/CAT.ECG', 'GAME.XDF/CAT.EPL'], ['GAME.XDF/INNER.DIM/SUB.ECG', 'GAME.XDF/INNER.DIM/SUB.EPL']]) {
+      assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${palette}`, name);
+      assertPixels(await canvasPixels(page, `${at(name)} canvas`), boxes.shown[`boxes/${name}`], `${name} dropped`);
+    }
     assert.deepStrictEqual(errors, []);
   } finally {
     await context.close();
