@@ -223,7 +223,7 @@
         else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${text(item.data)}; the rest is shown` });
         else if (item.event === 'enter') open.push({ prefix: `${path}/`, kind: item.kind });
         else if (item.event === 'leave') open.pop();
-        else if (item.event === 'passed-over') problems.push({ path, message: `${kindText(item.kind)} inside a container that is itself inside one: not opened (one level is)` });
+        else if (item.event === 'passed-over') problems.push({ path, message: `not opened: ${kindText(item.kind)} inside a container that is itself inside one; only one level is opened` });
       }
       return { files, problems };
     }

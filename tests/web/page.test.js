@@ -235,7 +235,7 @@ function makeBoxes(work) {
   const problems = [
     ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
     ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
-    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^a disk image inside a container that is itself inside one: not opened \(one level is\)$/],
+    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
     ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
   ];
   return { shown, problems, loose: 'boxes/LOOSE.ECG' };
