@@ -209,8 +209,15 @@ function makeBoxes(work) {
     '../EVIL.ECG': model.picture(4, 4, (x) => x),
     'DISK/SMALL.DIM': small.dim(),
     'README.TXT': Buffer.from('not a picture\n'),
+    'HUGE.ECG': [model.picture(4, 4, (x) => x), { level: 0 }],
   }));
   for (let at = zip.indexOf('PICS/XXXXXX.ECG'); at >= 0; at = zip.indexOf('PICS/XXXXXX.ECG', at + 1)) japanese.copy(zip, at + 5);
+  // HUGE.ECG says it expands to one byte more than a picture of 2^30
+  // pixels and its tail: its size in the local and the central header.
+  for (let at = zip.indexOf('HUGE.ECG'); at >= 0; at = zip.indexOf('HUGE.ECG', at + 1)) {
+    const central = zip.readUInt32LE(at - 46) === 0x02014b50;
+    zip.writeUInt32LE(2 ** 30 + 33, central ? at - 46 + 24 : at - 30 + 22);
+  }
   writeFiles(path.join(work, 'boxes'), {
     'GAME.XDF': game.bytes, 'BAD.XDF': bad.bytes, 'LOOSE.ECG': model.picture(5, 3, (x, y) => x * 50 + y),
     'PICS.ZIP': zip, 'BROKEN.ZIP': zip.subarray(0, zip.length >> 1),
@@ -237,6 +244,7 @@ function makeBoxes(work) {
     ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
     ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
     ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
+    ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
   ];
   return { shown, problems, loose: 'boxes/LOOSE.ECG' };
 }
