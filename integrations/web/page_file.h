@@ -16,7 +16,8 @@ extern "C" std::uint32_t ecg_file_read(int index, double offset, std::uint8_t* i
 
 class PageFile : public ByteSource {
 public:
-    PageFile(int index, double size) : index_(index), size_(size < 0 ? 0 : size) {}
+    // A size the page gives that is no count of bytes (negative, NaN) is none.
+    PageFile(int index, double size) : index_(index), size_(size > 0 ? size : 0) {}
 
     bool Size(std::uint64_t& size) override {
         size = static_cast<std::uint64_t>(size_);
