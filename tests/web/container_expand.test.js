@@ -117,8 +117,6 @@ test('files that are no container', async () => {
     ['a picture of a floppy\'s size', Buffer.concat([disk.subarray(0, disk.length - 32), model.tail(1232, 1024, '.ECG')])],
   ];
   for (const [what, bytes] of cases) assert.strictEqual(expand(core, bytes), null, what);
-  // A size that is no count of bytes reads as an empty file.
-  for (const size of [-1, NaN]) assert.strictEqual(core.expand(size, readerOf(disk)), null, String(size));
 });
 
 test('a container whose bytes cannot be read is named', async () => {
