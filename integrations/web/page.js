@@ -242,9 +242,8 @@
     const pick = ++picks;
     const answer = await ask({ type: 'files', pick, files: picked, expand });
     for (const path of answer.paths) held.add(path);
-    const containers = picked.map(({ path }) => path);
-    showProblems(containers, answer.problems.filter(({ path }) => path !== '').concat(
-      answer.problems.filter(({ path }) => path === '').map(({ message }) => ({ path: '(the pick)', message }))));
+    // A failure of the whole pick (the worker gone) has no path of its own.
+    showProblems(picked.map(({ path }) => path), answer.problems.map(({ path, message }) => ({ path: path || '(the pick)', message })));
     paletteFiles = [...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
     fillPaletteChoice();
     return answer;
