@@ -8,6 +8,7 @@
 //                     thumbnail every host makes), its palette indices, or
 //                     only what it is
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
+// (ecg_expand, in ecg_expand.cpp, opens an archive or a disk image.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
