@@ -4,9 +4,9 @@
 // bottom-up and with room to spare as the layout byte says. The result is
 // compared with the independent model: the status, the colours, every
 // row's bytes, nothing written beside the rows. Pictures of more than
-// kMaxPixels are read no further than their tail, so no input allocates
-// without bound; the rows go into one buffer kept for the whole run, at its
-// end, so AddressSanitizer sees a write past the last row.
+// kMaxPixels are read no further than their tail; the rows go into one
+// buffer kept for the whole run, at its end, so AddressSanitizer sees a
+// write past the last row.
 #include <cstring>
 #include <vector>
 
@@ -21,7 +21,13 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr std::size_t kMaxPixels = 2u << 20;
+// An input is a few KiB, so every way a file can end inside a picture
+// (before the first row, within a row, on a row's end) fits in 64 Ki
+// pixels, as do the widest (65535 x 1) and the tallest (1 x 65535); a
+// larger picture only adds rows of index 0 past the file, filled by the
+// same loop, and checking those cost most of each run. The decode target
+// reads pictures up to 2 MiB.
+constexpr std::size_t kMaxPixels = 1u << 16;
 constexpr std::size_t kMaxPadding = 3;
 constexpr std::uint8_t kUntouched = 0xA5;
 const std::uint8_t kZeros[65535] = {};  // a row past the file's end
