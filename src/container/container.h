@@ -22,6 +22,13 @@
 #include "decode/picture_source.h"
 #include "eel/byte_source.h"
 
+// A file entry's bytes as the decode reads them; the container's to make,
+// the caller's to destroy (PictureSource itself is no owning handle).
+class EntrySource : public PictureSource {
+public:
+    virtual ~EntrySource() = default;
+};
+
 enum class ContainerKind { Lzh, Zip, SevenZip, Tar, DiskImage };
 
 struct ContainerEntry {
@@ -43,7 +50,9 @@ public:
     virtual const std::string& Damage() const = 0;
     // The bytes of file entry `index` (one without a problem), for the
     // decode's passes; read forward they cost one pass over the entry.
-    virtual std::unique_ptr<PictureSource> OpenFile(std::size_t index) = 0;
+    // Null for a folder, an entry with a problem or an index past the end.
+    // The container must outlive the source.
+    virtual std::unique_ptr<EntrySource> OpenFile(std::size_t index) = 0;
 };
 
 // `bytes` as a container, or null when they are none of the kinds read

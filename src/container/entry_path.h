@@ -1,0 +1,20 @@
+// An entry's name as a container stores it, made into a path that stays
+// inside whatever folder the container is mirrored into: '/' the only
+// separator ('\\' is a Shift-JIS trail byte, never one), empty and "."
+// parts dropped. A ".." part, a leading '/' or a drive letter ("C:") is
+// refused, not repaired: such a name was written to lead outside.
+#pragma once
+
+#include <string>
+
+enum class EntryPath {
+    Safe,
+    Outside,  // "..", an absolute path or a drive letter
+    Empty,    // nothing left once "" and "." parts are dropped
+};
+
+// `raw` made safe into `path`; on anything but Safe, `path` is left empty.
+EntryPath MakeEntryPath(const std::string& raw, std::string& path);
+
+// The entry's problem for `result` in English, "" when it is Safe.
+const char* EntryPathProblem(EntryPath result);
