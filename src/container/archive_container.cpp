@@ -165,7 +165,7 @@ void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archiv
             std::memmove(held.tail, held.tail + held.tailLength - keep, keep);
             std::memcpy(held.tail + keep, scratch_, n);
         }
-        held.tailLength = std::min<std::uint64_t>(total, kTailBytes);
+        held.tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(total, kTailBytes));
     }
     listed.size = std::min(total, limits_.entryBytes);
     if (listed.problem.empty() && archive_entry_size_is_set(header) &&
