@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 
 // What the page supplies (integrations/web/ecg_core.js).
-const pageImports = ['env.ecg_file_read', 'env.emscripten_notify_memory_growth', 'wasi_snapshot_preview1.proc_exit'];
+const pageImports = ['env.ecg_container_item', 'env.ecg_file_read', 'env.emscripten_notify_memory_growth', 'wasi_snapshot_preview1.proc_exit'];
 
 function importsOf(file) {
   const module = new WebAssembly.Module(fs.readFileSync(file));
