@@ -5,11 +5,18 @@
 //   disk_tool list IMAGE           prints "PATH<TAB>SIZE" a file, "PATH/" a
 //                                  folder, as the reader lists them
 //   disk_tool cat IMAGE PATH       writes the file's bytes to stdout
+//   disk_tool pack [OPTIONS] IMAGE MANIFEST
+//                                  writes a 2HD image of the files MANIFEST
+//                                  lists (Pack, below), in either boot
+//                                  style or none, raw or as a DIM, with one
+//                                  file's chain made to loop, or cut short
 // Exits 0 on success, 1 when the image cannot be read, has damage or lacks
 // PATH, 2 on a usage error.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,14 +73,78 @@ int Write(const char* image, const std::filesystem::path& folder) {
     return 0;
 }
 
+// A disk of the caller's files, as the converter's tests need them: each
+// line of MANIFEST is "d<TAB>PATH" (a folder) or "f<TAB>PATH<TAB>FILE" (a
+// file with FILE's bytes), PATH the raw bytes of its name on the disk,
+// '/' between folders, each folder before what it holds.
+int Pack(int argc, char** argv) {
+    diskfixture::Boot boot = diskfixture::Boot::FormatX;
+    bool dim = false;
+    std::string loop;
+    long cut = -1;
+    int at = 2;
+    for (; at + 2 < argc && argv[at][0] == '-'; ++at) {
+        const std::string option = argv[at];
+        if (option == "--human68k") boot = diskfixture::Boot::Human68k;
+        else if (option == "--no-block") boot = diskfixture::Boot::None;
+        else if (option == "--dim") dim = true;
+        else if (option == "--loop" && at + 3 < argc) loop = argv[++at];
+        else if (option == "--cut" && at + 3 < argc) cut = std::atol(argv[++at]);
+        else return 2;
+    }
+    if (at + 2 != argc) return 2;
+    diskfixture::Floppy disk(boot);
+    std::map<std::string, std::uint16_t> folders{{"", diskfixture::kRoot}};
+    std::FILE* manifest = std::fopen(argv[at + 1], "rb");
+    if (manifest == nullptr) return 1;
+    char line[4096];
+    bool done = true;
+    while (done && std::fgets(line, sizeof line, manifest) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const std::size_t tab = text.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::size_t second = text.find('\t', tab + 1);
+        const std::string path = text.substr(tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1);
+        const std::size_t slash = path.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
+        const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::size_t dot = name.rfind('.');
+        const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+        const auto folder = folders.find(parent);
+        if (folder == folders.end()) done = false;
+        else if (text[0] == 'd') folders[path] = disk.AddFolder(folder->second, base, extension);
+        else {
+            Bytes data;
+            done = second != std::string::npos && ReadAll(text.c_str() + second + 1, data);
+            if (!done) break;
+            const diskfixture::Written written = disk.AddFile(folder->second, base, extension, data);
+            const std::uint32_t clusters = static_cast<std::uint32_t>((data.size() + 1023) / 1024);
+            // The last cluster leads back to the first: a chain that loops.
+            if (path == loop && clusters > 0) {
+                disk.SetFat(static_cast<std::uint16_t>(written.cluster + clusters - 1), written.cluster);
+            }
+        }
+    }
+    std::fclose(manifest);
+    if (!done) return 1;
+    Bytes image = dim ? disk.Dim() : disk.bytes();
+    if (cut >= 0 && static_cast<std::size_t>(cut) < image.size()) image.resize(static_cast<std::size_t>(cut));
+    return WriteAll(argv[at], image) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
     const bool list = argc == 3 && std::strcmp(argv[1], "list") == 0;
     const bool cat = argc == 4 && std::strcmp(argv[1], "cat") == 0;
     if (!list && !cat) {
-        std::fprintf(stderr, "usage: disk_tool write IMAGE FOLDER | list IMAGE | cat IMAGE PATH\n");
+        std::fprintf(stderr, "usage: disk_tool write IMAGE FOLDER | list IMAGE | cat IMAGE PATH\n"
+                             "       disk_tool pack [--human68k|--no-block] [--dim] [--loop PATH] [--cut BYTES]"
+                             " IMAGE MANIFEST\n");
         return 2;
     }
     Bytes bytes;

@@ -12,6 +12,7 @@
 
 #include "eel/palette.h"
 #include "eel_fixture.h"
+#include "entry_names.h"
 #include "input_list.h"
 #include "options.h"
 #include "picture_decode.h"
@@ -210,6 +211,68 @@ TEST(OutputPath, BesideTheInputInTheFolderMirroredOrNamed) {
         options.outputFile = c.file;
         options.format = c.format;
         EXPECT_EQ(OutputPathFor(c.input, c.relative, options), c.expected) << c.input;
+    }
+}
+
+// Natively a name inside a container is written as its bytes, or as
+// UTF-8 with --utf8-names; a part that could lead outside is refused
+// whatever the container made of it.
+TEST(EntryName, WrittenAsItsBytesOrUtf8AndNeverOutside) {
+    const std::string sjisFolder = "\x83\x5c";  // its second byte is a backslash
+    const std::string sjisName = "\x95\x5c.ECG";
+    const struct {
+        std::string path;
+        bool utf8;
+        std::string written;  // "" when refused
+        bool shiftJis;
+    } cases[] = {
+        {"CAT.ECG", false, "CAT.ECG", false},
+        {"PICS/SUB.DIR/CAT.ECG", false, "PICS/SUB.DIR/CAT.ECG", false},
+        {sjisFolder + "/" + sjisName, false, sjisFolder + "/" + sjisName, true},
+        {sjisFolder + "/" + sjisName, true, "\xe3\x82\xbd/\xe8\xa1\xa8.ECG", false},
+        {"\xe7\x8c\xab.ECG", true, "\xe7\x8c\xab.ECG", false},  // UTF-8 already
+        {"../x.ECG", false, "", false},
+        {"a/../../x.ECG", false, "", false},
+        {"/abs.ECG", false, "", false},
+        {"a//b.ECG", false, "", false},
+        {"./x.ECG", false, "", false},
+        {"a/..", false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const EntryName name = NameOfEntry(c.path, c.utf8);
+        EXPECT_EQ(name.written, c.written);
+        EXPECT_EQ(name.problem.empty(), !c.written.empty()) << name.problem;
+        EXPECT_EQ(name.shiftJis, c.shiftJis);
+        EXPECT_EQ(name.shown, c.path);  // natively shown byte for byte, '/' between parts
+        if (c.written.empty()) continue;
+        EXPECT_EQ(name.writtenFolder.empty() ? name.writtenName : name.writtenFolder + "/" + name.writtenName,
+                  name.written);
+    }
+}
+
+// What ecgconv.exe refuses for a name inside a container, tested where
+// it is plain code.
+TEST(EntryName, WhatWindowsCannotTake) {
+    const struct {
+        const char* part;
+        const char* problem;  // a part of the reason; "" when Windows takes it
+    } cases[] = {
+        {"CAT.ECG", ""},          {"\xe8\xa1\xa8.ECG", ""}, {"CONSOLE.ECG", ""}, {"COM0.ECG", ""},
+        {"LPT10", ""},            {".hidden", ""},            {"a b.ECG", ""},     {"NULL", ""},
+        {"a\\b.ECG", "'\\'"}, {"C:x.ECG", "':'"},          {"a*b", "'*'"},      {"a?b", "'?'"},
+        {"a\"b", "'\"'"},       {"a<b", "'<'"},             {"a>b", "'>'"},      {"a|b", "'|'"},
+        {"tab\there", "control character"}, {"DIR.", "ends in a dot"}, {"DIR ", "ends in a dot or a space"},
+        {"CON", "device"},        {"con.ECG", "device"},      {"Nul.txt.ECG", "device"}, {"AUX", "device"},
+        {"PRN .ECG", "device"},   {"COM1.ECG", "device"},     {"lpt9", "device"},  {"CONIN$", "device"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = WindowsNameProblem(c.part);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.part;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.part << ": " << problem;
+        }
     }
 }
 

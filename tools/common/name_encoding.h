@@ -11,5 +11,12 @@
 bool NamesAreBytes();
 
 // True when `name` is not UTF-8 (nor plain ASCII) but is whole Shift-JIS
-// (code page 932) text; `utf8` then holds it as UTF-8.
+// (code page 932) text; `utf8` then holds it as UTF-8. Names of files on
+// this build only: on Windows always false.
 bool ShiftJisAsUtf8(const std::string& name, std::string& utf8);
+
+// What the bytes of a name inside an archive or on a disk image are, on
+// every build: such names are the container's own bytes, not the system's.
+enum class NameText { Utf8, ShiftJis, Neither };  // Utf8 includes plain ASCII
+// ShiftJis fills `utf8` with the name as UTF-8.
+NameText ReadNameText(const std::string& name, std::string& utf8);

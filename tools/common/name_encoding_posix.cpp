@@ -44,9 +44,13 @@ bool IsUtf8(const std::string& text) {
 bool NamesAreBytes() { return true; }
 
 bool ShiftJisAsUtf8(const std::string& name, std::string& utf8) {
-    if (IsUtf8(name)) return false;
+    return ReadNameText(name, utf8) == NameText::ShiftJis;
+}
+
+NameText ReadNameText(const std::string& name, std::string& utf8) {
+    if (IsUtf8(name)) return NameText::Utf8;
     const iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    if (converter == reinterpret_cast<iconv_t>(-1)) return NameText::Neither;
     std::string in = name;
     std::string out(name.size() * 3 + 4, '\0');  // no character grows more than threefold
     char* from = &in[0];
@@ -56,8 +60,8 @@ bool ShiftJisAsUtf8(const std::string& name, std::string& utf8) {
     const bool whole = iconv(converter, &from, &fromLeft, &to, &toLeft) != static_cast<std::size_t>(-1) &&
                        fromLeft == 0;
     iconv_close(converter);
-    if (!whole) return false;
+    if (!whole) return NameText::Neither;
     out.resize(out.size() - toLeft);
     utf8 = out;
-    return true;
+    return NameText::ShiftJis;
 }

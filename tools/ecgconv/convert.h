@@ -5,9 +5,12 @@
 // output that is to be written, its pixels read, recoloured, reshaped and
 // written, to a file or to standard output: a kept output costs the tail
 // alone. Every problem is one line naming the file, an unusable output
-// folder once; a failed conversion leaves no output behind.
+// folder once; a failed conversion leaves no output behind. A picture
+// inside a container is read from the container held open in the run,
+// and coloured from a palette inside it.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "file_system.h"
 #include "input_list.h"
 #include "messages.h"
+#include "opened_container.h"
 #include "options.h"
 #include "output_guard.h"
 
@@ -27,6 +31,9 @@ struct ConversionRun {
     std::set<std::string> unusableFolders;  // said once each
     std::set<std::string> shortPalettes{};  // palettes of fewer than 256 colours, said once each
     std::string folderMade{};  // the output folder last made or found
+    // The container whose pictures are being converted, open while they
+    // come one after the other.
+    std::unique_ptr<OpenedContainer> container{};
 };
 
 // Fills `table` from a --palette file; false (reported) when it is unusable.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "entry_names.h"
 #include "eel/probe.h"
 #include "name_encoding.h"
 #include "path_text.h"
@@ -19,6 +20,8 @@ bool NamedWith(const std::string& name, const char* extension) {
 
 bool NamedEcg(const std::string& name) { return NamedWith(name, ".ECG"); }
 bool NamedEpl(const std::string& name) { return NamedWith(name, ".EPL"); }
+
+const char* ExtensionOf(OutputFormat format) { return format == OutputFormat::Bmp ? ".bmp" : ".png"; }
 
 // One name as the output tree writes it.
 std::string WrittenName(const std::string& name, const Options& options) {
@@ -41,7 +44,7 @@ public:
                 Refuse(path, std::string("not a regular file (") + facts.otherKind + "); not read");
                 break;
             case FileKind::Regular:
-                Take(path, "", facts);
+                if (!NamedContainer(path, facts)) Take(path, "", facts);
                 break;
             case FileKind::Folder:
                 VisitNamed(path, facts.identity);
@@ -71,7 +74,7 @@ private:
         if (!taken_.insert(path + '\0' + output).second) return;
         std::string utf8;
         if (ShiftJisAsUtf8(path.substr(NameOffset(path)), utf8)) ++list_.shiftJisNames;
-        list_.pictures.push_back({path, std::move(output), facts.size});
+        list_.pictures.push_back({path, std::move(output), facts.size, nullptr, 0, std::string()});
     }
 
     // A folder named on the command line: said so when it gave nothing.
@@ -159,9 +162,167 @@ private:
         } else if (tail.kind == ProbeUnreadable) {
             // It may be a picture: a loss to name, as cp and rsync do.
             Refuse(path, "cannot open: " + SystemReason(tail.openError));
+        } else if (tail.kind == ProbeOther && FoundContainer(path, relativeFolder, name, facts)) {
+            return;
         } else if (NamedEcg(name)) {
             PassOver(path, PassedOver::NotPicture, "not an ECG picture");
         }
+    }
+
+    // A file named that is an archive or a disk image: a folder of its own.
+    bool NamedContainer(const std::string& path, const FileFacts& facts) {
+        const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        // An archive is read whole to be listed: the progress line names it meanwhile.
+        messages_.Gathering(list_.pictures.size(), path);
+        std::string problem;
+        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
+        // Not one, or unreadable: the conversion says what it is.
+        if (opened == nullptr) return false;
+        if (!options_.outputFile.empty()) {
+            Refuse(path, std::string("is ") + ContainerKindText(opened->Get().Kind()) +
+                             "; --output names the output of one picture");
+            return true;
+        }
+        list_.identities.insert(facts.identity);
+        const std::size_t before = seen_ + list_.refused;
+        passedSubfolder_ = false;
+        VisitContainer(place, opened->Get(), options_.outputFolder.empty() ? path + ".d" : options_.outputFolder);
+        if (seen_ + list_.refused == before) {
+            messages_.Warning(path, passedSubfolder_ ? "no ECG picture in it (-r goes into its subfolders)"
+                                                     : "no ECG picture in it");
+        }
+        return true;
+    }
+
+    // A file of a folder that may be an archive or a disk image: a
+    // subfolder named as the whole file, entered with -r.
+    bool FoundContainer(const std::string& path, const std::string& relativeFolder, const std::string& name,
+                        const FileFacts& facts) {
+        const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        // An archive is read whole to be listed: the progress line names it meanwhile.
+        messages_.Gathering(list_.pictures.size(), path);
+        std::string problem;
+        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
+        if (opened == nullptr) return false;
+        if (!options_.recursive) {
+            passedSubfolder_ = true;
+            messages_.PassedOverFile(path, std::string(ContainerKindText(opened->Get().Kind())) +
+                                               "; -r goes into it");
+            return true;
+        }
+        list_.identities.insert(facts.identity);
+        const std::string base = options_.outputFolder.empty()
+                                     ? path + ".d"
+                                     : JoinPath(options_.outputFolder,
+                                                JoinPath(relativeFolder, WrittenName(name, options_)));
+        VisitContainer(place, opened->Get(), base);
+        return true;
+    }
+
+    // Every entry of the container at `place` in its order, as the files
+    // of a folder whose output folder is `base`: its top level only
+    // without -r. Its damage is named after the entries it gave.
+    void VisitContainer(const std::shared_ptr<const ContainerPlace>& place, Container& container,
+                        const std::string& base) {
+        messages_.Gathering(list_.pictures.size(), place->shown);
+        const std::vector<ContainerEntry>& entries = container.Entries();
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const ContainerEntry& entry = entries[index];
+            if (!options_.recursive && (entry.folder || entry.path.find('/') != std::string::npos)) {
+                passedSubfolder_ = true;
+                continue;
+            }
+            if (entry.folder) continue;
+            const EntryName name = NameOfEntry(entry.path, options_.utf8Names);
+            const std::string shown = JoinPath(place->shown, name.shown);
+            messages_.Gathering(list_.pictures.size(), FolderOfPath(shown));
+            if (!entry.problem.empty()) {
+                Refuse(shown, entry.problem);
+                continue;
+            }
+            FoundEntry({place, container, index, name, shown, base});
+        }
+        if (!container.Damage().empty()) {
+            Refuse(place->shown, std::string("damaged (") + ContainerKindText(container.Kind()) + "): " +
+                                     container.Damage() + "; the entries before the damage are read");
+        }
+    }
+
+    struct EntryFound {
+        const std::shared_ptr<const ContainerPlace>& place;
+        Container& container;
+        std::size_t index;
+        const EntryName& name;
+        const std::string& shown;
+        const std::string& base;
+    };
+
+    // An entry: a picture by its tail whatever its name, a container
+    // entered once, or passed over.
+    void FoundEntry(const EntryFound& found) {
+        auto source = found.container.OpenFile(found.index);
+        int error = 0;
+        if (source == nullptr || !source->Open(error)) {
+            Refuse(found.shown, "cannot open: " + SystemReason(error != 0 ? error : EIO));
+            return;
+        }
+        const TailReading tail = ReadTailOf(*source);
+        ContainerKind kind = ContainerKind::DiskImage;
+        const bool inner = tail.kind == ProbeOther && IsContainer(*source, kind);
+        source->Close();
+        if (tail.kind == ProbeImage) {
+            TakeEntry(found);
+        } else if (inner) {
+            FoundNested(found, kind);
+        } else if (NamedEcg(found.name.writtenName.empty() ? found.shown : found.name.writtenName)) {
+            PassOver(found.shown, PassedOver::NotPicture, "not an ECG picture");
+        }
+    }
+
+    void TakeEntry(const EntryFound& found) {
+        ++seen_;
+        if (!found.name.problem.empty()) {
+            Refuse(found.shown, found.name.problem);
+            return;
+        }
+        std::string output = options_.outputFile;
+        if (output.empty()) {
+            const std::string name = WithExtension(found.name.writtenName, ExtensionOf(options_.format));
+            output = JoinPath(JoinPath(found.base, found.name.writtenFolder), name);
+        }
+        if (!taken_.insert(found.shown + '\0' + output).second) return;
+        if (found.name.shiftJis) ++list_.shiftJisNames;
+        const ContainerEntry& entry = found.container.Entries()[found.index];
+        list_.pictures.push_back({found.shown, std::move(output), entry.size, found.place, found.index, entry.path});
+        messages_.Gathering(list_.pictures.size(), FolderOfPath(found.shown));
+    }
+
+    // A container inside a container: entered once, as a subfolder (so
+    // with -r only); one inside that is named and passed over.
+    void FoundNested(const EntryFound& found, ContainerKind kind) {
+        if (!options_.recursive) {
+            passedSubfolder_ = true;
+            return;
+        }
+        if (found.place->nested) {
+            ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
+            messages_.Warning(found.shown, std::string("passed over: ") + ContainerKindText(kind) +
+                                               " inside a container inside another; only one level is entered");
+            return;
+        }
+        if (!found.name.problem.empty()) {
+            Refuse(found.shown, found.name.problem);
+            return;
+        }
+        const auto place = std::make_shared<const ContainerPlace>(
+            ContainerPlace{found.place->file, true, found.index, found.shown});
+        std::string problem;
+        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem, &found.container);
+        if (opened == nullptr) {
+            Refuse(found.shown, problem.empty() ? "is no longer a container" : problem);
+            return;
+        }
+        VisitContainer(place, opened->Get(), JoinPath(found.base, found.name.written));
     }
 
     const Options& options_;
@@ -173,8 +334,6 @@ private:
     bool passedSubfolder_ = false;  // one was passed over for want of -r
     InputList list_;
 };
-
-const char* ExtensionOf(OutputFormat format) { return format == OutputFormat::Bmp ? ".bmp" : ".png"; }
 
 }  // namespace
 

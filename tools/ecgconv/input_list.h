@@ -15,21 +15,37 @@
 // folder that cannot be read may be a picture: it is refused, by name, as
 // a named one is; only one named like a palette (.EPL) is passed over
 // without a count, as palettes are.
+// An archive or a disk image is a folder of its own: named, its top level
+// is taken (all of it with `recursive`), its pictures written under -o as
+// a folder named's are, else into NAME.d beside it (its own name is the
+// file's); found in a folder, it is a subfolder named as the whole file,
+// entered with `recursive`. A container inside one is entered once; one
+// deeper is named as passed over. Damage is named, with each entry that
+// cannot be read or written for its name or size; the rest is taken. The
+// pictures of one container come one after the other, so the conversion
+// opens each container once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "file_system.h"
 #include "messages.h"
+#include "opened_container.h"
 #include "options.h"
 
 struct Input {
-    std::string path;
+    std::string path;          // as messages name it: for an entry, its container's name and its path inside
     std::string output;        // where it is written
     std::uint64_t size = 0;    // the file's size when collected
+    // An entry of a container: where the container lies, which entry it is
+    // and its path there ('/' between parts); null for a file.
+    std::shared_ptr<const ContainerPlace> container;
+    std::size_t entry = 0;
+    std::string inner;
 };
 
 struct InputList {

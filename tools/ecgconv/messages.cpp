@@ -21,10 +21,12 @@ std::string Fitted(const std::string& name, std::size_t room) {
 std::string PassedOverWords(PassedOver kind, std::size_t count) {
     static const char* const kOne[kPassedOverKinds] = {
         "not an ECG picture", "a dangling link", "not a regular file",
-        "a link to a folder (-L follows links)", "a folder met before"};
+        "a link to a folder (-L follows links)", "a folder met before",
+        "a container nested too deep"};
     static const char* const kMany[kPassedOverKinds] = {
         "not ECG pictures", "dangling links", "not regular files",
-        "links to folders (-L follows links)", "folders met before"};
+        "links to folders (-L follows links)", "folders met before",
+        "containers nested too deep"};
     const std::size_t index = static_cast<std::size_t>(kind);
     return std::to_string(count) + " passed over: " + (count == 1 ? kOne : kMany)[index];
 }

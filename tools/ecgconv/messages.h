@@ -26,8 +26,9 @@ enum class PassedOver {
     NotRegular,    // a FIFO, a device, a socket: never opened
     FolderLink,    // a link to a folder, followed only with -L
     FolderAgain,   // a folder visited before in this call
+    NestedTooDeep,  // a container inside a container inside a container: not entered
 };
-constexpr std::size_t kPassedOverKinds = 5;
+constexpr std::size_t kPassedOverKinds = 6;
 
 struct Tally {
     std::size_t converted = 0;

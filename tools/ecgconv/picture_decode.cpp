@@ -26,17 +26,21 @@ PictureStatus StatusOf(EcgStatus status) {
 
 DecodedPicture ExaminePicture(const std::string& path) {
     HeldFileSource file(path.c_str());
+    return ExaminePicture(file, path.c_str());
+}
+
+DecodedPicture ExaminePicture(PictureSource& file, const char* paletteName) {
     const ColourTable black{};  // the colours when no palette is usable
     DecodedPicture decoded;
-    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
+    decoded.picture = ReadEcgPicture(file, paletteName, black);
     decoded.status = StatusOf(decoded.picture.status);
     return decoded;
 }
 
-DecodedPicture ExamineToConvert(PictureSource& file, const std::string& path) {
+DecodedPicture ExamineToConvert(PictureSource& file, const char* paletteName) {
     const ColourTable black{};
     DecodedPicture decoded;
-    decoded.picture = ReadEcgPicture(file, path.c_str(), black);
+    decoded.picture = ReadEcgPicture(file, paletteName, black);
     decoded.status = StatusOf(decoded.picture.status);
     if (decoded.status == PictureStatus::Decoded && PixelCount(decoded.picture) > kMaxPicturePixels) {
         decoded.status = PictureStatus::TooLarge;
@@ -56,7 +60,7 @@ void ReadPixels(PictureSource& file, DecodedPicture& decoded) {
 
 DecodedPicture DecodePicture(const std::string& path) {
     HeldFileSource file(path.c_str());
-    DecodedPicture decoded = ExamineToConvert(file, path);
+    DecodedPicture decoded = ExamineToConvert(file, path.c_str());
     if (decoded.status == PictureStatus::Decoded) ReadPixels(file, decoded);
     return decoded;
 }

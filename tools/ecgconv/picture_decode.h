@@ -31,10 +31,10 @@ struct DecodedPicture {
 // than 2 GiB either, and the converter holds a few copies of it.
 constexpr std::uint64_t kMaxPicturePixels = 1u << 30;
 
-// Step one of a conversion: the tail of `file` (the picture `path` names)
-// and its palette; TooLarge beyond kMaxPicturePixels, decided from the
-// tail alone.
-DecodedPicture ExamineToConvert(PictureSource& file, const std::string& path);
+// Step one of a conversion: the tail of `file` and the palette found for
+// `paletteName` (the picture's name; null: none, the caller finds it);
+// TooLarge beyond kMaxPicturePixels, decided from the tail alone.
+DecodedPicture ExamineToConvert(PictureSource& file, const char* paletteName);
 // Step two, after step one said Decoded: the rows into `decoded.image`;
 // the status says Decoded or PictureGone.
 void ReadPixels(PictureSource& file, DecodedPicture& decoded);
@@ -45,6 +45,7 @@ DecodedPicture DecodePicture(const std::string& path);
 // The picture's size and palette only, its rows not read: any size is
 // described, none is too large (--info).
 DecodedPicture ExaminePicture(const std::string& path);
+DecodedPicture ExaminePicture(PictureSource& file, const char* paletteName);
 
 // How a decoded picture's data falls short of width x height bytes. The
 // plug-in reads width x height bytes from the file's start, so the tail's
