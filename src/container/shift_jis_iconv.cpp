@@ -7,9 +7,14 @@
 namespace {
 
 // Opened once a thread (opening looks the converter up on disk, which
-// costs more than a listing) and shared by no other.
+// costs more than a listing) and shared by no other. The browser's build
+// has one thread and no thread-local storage.
 iconv_t Converter() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static const iconv_t convert = iconv_open("CP932", "UTF-8");
+#else
     thread_local const iconv_t convert = iconv_open("CP932", "UTF-8");
+#endif
     return convert;
 }
 

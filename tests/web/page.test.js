@@ -234,6 +234,10 @@ function makeBoxes(work) {
     'boxes/PICS.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/PICS.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
     'boxes/PICS.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
     'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': { inside: 'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG', palette: 'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', colours: colours('PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL') },
+    // The cut ZIP's entries before the cut still read, palettes and all.
+    'boxes/BROKEN.ZIP/PICS/CAT.ECG': { inside: 'PICS.ZIP/PICS/CAT.ECG', palette: 'boxes/BROKEN.ZIP/PICS/cat.epl', colours: colours('PICS.ZIP/PICS/cat.epl') },
+    'boxes/BROKEN.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/BROKEN.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
+    'boxes/BROKEN.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
   };
   for (const expected of Object.values(shown)) {
     Object.assign(expected, model.expectedRgba(inside[expected.inside], expected.colours));
@@ -243,6 +247,9 @@ function makeBoxes(work) {
     ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
     ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
     ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
+    // HUGE.ECG claims more than the archive holds: the archive is damaged
+    // there, as well as the entry refused.
+    ['boxes/PICS.ZIP', /^a ZIP archive, damaged: .*HUGE\.ECG/],
     ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
     ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
   ];
@@ -285,14 +292,14 @@ async function checkContainers(browser, url, work, boxes) {
       if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
       else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
     }
-    assert.match(await page.textContent('#pick-note'), /^Added 9 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
+    assert.match(await page.textContent('#pick-note'), /^Added 12 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
     assert.strictEqual(await page.isVisible('#problems-box'), true);
     const problems = await page.$$eval('#problems li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.message').textContent]));
     assert.deepStrictEqual(problems.map(([p]) => p), boxes.problems.map(([p]) => p));
     problems.forEach(([p, message], i) => assert.match(message, boxes.problems[i][1], p));
     // The palette menu offers the palettes inside too.
     const offered = await page.$$eval('#palette-choice option', (options) => options.map((o) => o.value).filter(Boolean));
-    assert.deepStrictEqual(offered, ['boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
+    assert.deepStrictEqual(offered, ['boxes/BROKEN.ZIP/PICS/Default.Epl', 'boxes/BROKEN.ZIP/PICS/cat.epl', 'boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
       'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', 'boxes/PICS.ZIP/PICS/Default.Epl', 'boxes/PICS.ZIP/PICS/cat.epl']);
 
     const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
