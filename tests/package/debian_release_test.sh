@@ -12,8 +12,9 @@
 #     Exec line making a coloured thumbnail, shared-mime-info knowing
 #     *.ecg, and Qt 5 and Qt 6 (PyQt) reading the card through the
 #     installed plug-ins, pixel for pixel as the converter wrote it;
-#   - `apt-get purge` of the packages leaves none of their files and no
-#     trace of *.ecg in the MIME database.
+#   - `apt-get purge --autoremove` of the packages leaves none of their
+#     files, nor the libraries installed for them, and no trace of *.ecg in
+#     the MIME database.
 # The root's base (debootstrap minbase with man-db, shared-mime-info and
 # PyQt 5 and 6, about 700 MB) is made once and kept as a tarball in
 # ECG_DEBIAN_ROOT_CACHE (default /var/cache/ecgload): system state that
@@ -150,7 +151,10 @@ as_user python3 /tmp/qt_read_check.py PyQt6 /home/user/card/TESTCARD.ECG /home/u
   /home/user/thumbnail.png 32 || fail "Qt 6 with the installed plug-in"
 
 echo "== apt-get purge leaves nothing"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${packages[@]}" >"$work/purge.log" 2>&1 ||
+# With --autoremove: what apt installed only for them (libarchive13, which
+# ecgconv reads archives with) goes too, as a user's purge would leave it
+# to `apt autoremove`.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge --autoremove -y -q "${packages[@]}" >"$work/purge.log" 2>&1 ||
   { tail -30 "$work/purge.log" >&2; fail "apt-get purge failed"; }
 rm -rf "$target/tmp/debs" "$target/tmp/qt_read_check.py"
 file_list >"$work/after"
