@@ -175,6 +175,7 @@ function makeBoxes(work) {
     'PICS.ZIP/ユニ.ECG': model.picture(6, 6, (x, y) => x * 40 + y * 2),
     'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': model.picture(11, 3, (x, y) => x * 20 + y),
     'PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL': model.rawPalette(model.words(16)),
+    'BROKEN.ZIP/FIRST.ECG': model.picture(13, 5, (x, y) => x * 19 + y * 3),
   };
   const deepest = new Floppy();
   deepest.addFile(diskRoot, 'DEEP', 'ECG', model.picture(4, 4, (x) => x));
@@ -212,15 +213,22 @@ function makeBoxes(work) {
     'HUGE.ECG': [model.picture(4, 4, (x) => x), { level: 0 }],
   }));
   for (let at = zip.indexOf('PICS/XXXXXX.ECG'); at >= 0; at = zip.indexOf('PICS/XXXXXX.ECG', at + 1)) japanese.copy(zip, at + 5);
-  // HUGE.ECG says it expands to one byte more than a picture of 2^30
-  // pixels and its tail: its size in the local and the central header.
+  // HUGE.ECG says it holds one byte more than a picture of 2^30 pixels
+  // and its tail, but holds 48: its size in the local and the central
+  // header.
   for (let at = zip.indexOf('HUGE.ECG'); at >= 0; at = zip.indexOf('HUGE.ECG', at + 1)) {
     const central = zip.readUInt32LE(at - 46) === 0x02014b50;
     zip.writeUInt32LE(2 ** 30 + 33, central ? at - 46 + 24 : at - 30 + 22);
   }
+  // A ZIP archive cut inside its second entry's bytes.
+  const whole = Buffer.from(zipSync({
+    'FIRST.ECG': [inside['BROKEN.ZIP/FIRST.ECG'], { level: 0 }],
+    'SECOND.ECG': [model.picture(30, 30, (x, y) => x + y), { level: 0 }],
+  }));
+  const broken = whole.subarray(0, whole.indexOf('SECOND.ECG') + 10 + 400);
   writeFiles(path.join(work, 'boxes'), {
     'GAME.XDF': game.bytes, 'BAD.XDF': bad.bytes, 'LOOSE.ECG': model.picture(5, 3, (x, y) => x * 50 + y),
-    'PICS.ZIP': zip, 'BROKEN.ZIP': zip.subarray(0, zip.length >> 1),
+    'PICS.ZIP': zip, 'BROKEN.ZIP': broken,
   });
   // The same files loose, for ecgthumb to read natively.
   writeFiles(path.join(work, 'unpacked'), inside);
@@ -230,6 +238,7 @@ function makeBoxes(work) {
     'boxes/GAME.XDF/PICS/表示ソ.ECG': { inside: 'GAME.XDF/PICS/表示ソ.ECG', palette: 'boxes/GAME.XDF/PICS/DEFAULT.EPL', colours: colours('GAME.XDF/PICS/DEFAULT.EPL') },
     'boxes/GAME.XDF/INNER.DIM/SUB.ECG': { inside: 'GAME.XDF/INNER.DIM/SUB.ECG', palette: 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', colours: colours('GAME.XDF/INNER.DIM/SUB.EPL') },
     'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp },
+    'boxes/BROKEN.ZIP/FIRST.ECG': { inside: 'BROKEN.ZIP/FIRST.ECG', palette: null, colours: model.greyRamp },
     'boxes/PICS.ZIP/PICS/CAT.ECG': { inside: 'PICS.ZIP/PICS/CAT.ECG', palette: 'boxes/PICS.ZIP/PICS/cat.epl', colours: colours('PICS.ZIP/PICS/cat.epl') },
     'boxes/PICS.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/PICS.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
     'boxes/PICS.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
@@ -241,8 +250,10 @@ function makeBoxes(work) {
   }
   const problems = [
     ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
-    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
-    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
+    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: SECOND\.ECG: .*; the rest is shown$/],
+    ['boxes/BROKEN.ZIP/SECOND.ECG', /^not read: /],
+    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^passed over: a disk image inside a container inside another; only one level is entered$/],
+    ['boxes/PICS.ZIP', /^a ZIP archive, damaged: HUGE\.ECG: /],
     ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
     ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
   ];
@@ -285,7 +296,7 @@ async function checkContainers(browser, url, work, boxes) {
       if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
       else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
     }
-    assert.match(await page.textContent('#pick-note'), /^Added 9 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
+    assert.match(await page.textContent('#pick-note'), /^Added 10 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
     assert.strictEqual(await page.isVisible('#problems-box'), true);
     const problems = await page.$$eval('#problems li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.message').textContent]));
     assert.deepStrictEqual(problems.map(([p]) => p), boxes.problems.map(([p]) => p));
