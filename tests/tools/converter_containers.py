@@ -174,6 +174,12 @@ def looping_disk(root):
          "--cut", str(14 * 1024))  # the system area and the first file's cluster
 
 
+def damaged_palette(root):
+    """A companion whose chain loops, beside the folder's default.epl."""
+    disk(root, "p/PAL.XDF", {"CAT.ECG": picture(3, 3, seed=27), "CAT.EPL": eel_palette(27),
+                             "default.epl": eel_palette(28)}, "--loop", "CAT.EPL")
+
+
 def truncated_zip(root):
     files = {"A.ECG": picture(3, 3, seed=14), "A.EPL": eel_palette(14),
              "B.ECG": noise_picture(64, 64, seed=15), "C.ECG": picture(2, 2, seed=16)}
@@ -297,6 +303,10 @@ CASES = [
           "ecgconv: d/CUT.XDF/FIRST.ECG: no palette found", summary(2, failed=2, without=1)],
          {"out/CUT.XDF/FIRST.png": Out(staged("d/CUT.XDF", "FIRST.ECG"), "black"),
           "out/LOOP.XDF/GOOD.png": out_of("d/LOOP.XDF", "GOOD.ECG", "GOOD.EPL")}),
+    Case("a damaged palette inside is no failure: passed over (named with -v), default.epl colours", damaged_palette,
+         ["-v", "-o", "out", "p/PAL.XDF"], 0,
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: passed over: the cluster chain loops (named as a palette)")],
+         {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("a truncated ZIP named, exit 1; what comes before the cut and the other archive converted", truncated_zip,
          ["-r", "-o", "out", "z"], 1,
          ["ecgconv: z/CUT.ZIP/B.ECG: ", "ecgconv: z/CUT.ZIP: damaged (a ZIP archive): ", summary(2, failed=2)],

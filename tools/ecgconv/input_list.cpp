@@ -236,10 +236,13 @@ private:
             const EntryName name = NameOfEntry(entry.path, options_.utf8Names);
             const std::string shown = JoinPath(place->shown, name.shown);
             messages_.Gathering(list_.pictures.size(), FolderOfPath(shown));
-            if (!entry.problem.empty()) {
+            if (!entry.problem.empty() && NamedEpl(entry.path)) {
+                // A palette's name: the picture it colours says so.
+                messages_.PassedOverFile(shown, entry.problem + " (named as a palette)");
+            } else if (!entry.problem.empty()) {
                 Refuse(shown, entry.problem);
-                continue;
             }
+            if (!entry.problem.empty()) continue;
             FoundEntry({place, container, index, name, shown, base});
         }
         if (!container.Damage().empty()) {
