@@ -1,7 +1,9 @@
 // scripts/bench --browser: the wasm module's path for a 4096 x 4096 picture
 // in Node beside the native decode of the same bytes (ecg_bench_memory: to
-// palette indices, and widened to RGBA as the module does), in alternating
-// rounds, as ratios; then the page (build/wasm/ecgview.html,
+// palette indices, and to RGBA through the module's own rows) and this
+// machine's floor under that path (the RGBA block written, the indices
+// copied, each pixel's colour looked up), in alternating rounds, as
+// ratios; then the page (build/wasm/ecgview.html,
 // headless Chromium) from picking a folder of 200 pictures of 512 x 512,
 // each with its palette, to the last thumbnail shown.
 //   node bench/web_bench.js ECG_BENCH_MEMORY ECG_WEB_WASM PAGE WORK_FOLDER
@@ -49,18 +51,21 @@ async function decodeRatio() {
     copied: () => core.decode(bytes, list, 0, read, { output: 'rgba' }),
     recycled: () => core.decode(bytes, list, 0, read, { output: 'rgba', into: handedBack }),
   };
-  const native = [], nativeRgba = [];
+  const nativeWays = ['indices', 'rgba', 'fill', 'copy', 'lookup'];
+  const nativeTimes = Object.fromEntries(nativeWays.map((k) => [k, []]));
   const times = Object.fromEntries(Object.keys(ways).map((k) => [k, []]));
   for (let round = 0; round < rounds; round++) {
-    native.push(Number(execFileSync(nativeBench, [big, String(runsPerRound)]).toString()));
-    nativeRgba.push(Number(execFileSync(nativeBench, [big, String(runsPerRound), 'rgba']).toString()));
+    for (const way of nativeWays) {
+      nativeTimes[way].push(Number(execFileSync(nativeBench, [big, String(runsPerRound), way]).toString()));
+    }
     for (const [name, way] of Object.entries(ways)) {
       const these = [];
       for (let i = 0; i < runsPerRound; i++) these.push(time(way));
       times[name].push(median(these));
     }
   }
-  return { native: median(native), nativeRgba: median(nativeRgba), ...Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)])) };
+  const medians = (of) => Object.fromEntries(Object.entries(of).map(([k, v]) => [k, median(v)]));
+  return { native: medians(nativeTimes), module: medians(times) };
 }
 
 async function pageTime() {
@@ -98,15 +103,19 @@ async function pageTime() {
   const d = await decodeRatio();
   const page = await pageTime();
   const ratio = (ms, of) => (of === undefined ? '' : (ms / of).toFixed(2)).padStart(8);
-  const row = (what, ms, of, ofRgba) => console.log(`| ${what.padEnd(62)} | ${ms.toFixed(1).padStart(8)} | ${ratio(ms, of)} | ${ratio(ms, ofRgba)} |`);
-  console.log(`| ${'browser run'.padEnd(62)} |       ms | × native | × n. RGBA |`);
-  console.log(`|${'-'.repeat(64)}|----------|----------|----------|`);
-  row('native decode, 4096 x 4096, from memory (palette indices)', d.native);
-  row('native, the same and widened to RGBA (like for like)', d.nativeRgba, d.native);
-  row('module: the bytes in, palette indices', d.indices, d.native);
-  row('module: the bytes in, RGBA for a canvas ready (whole path)', d.rgba, d.native, d.nativeRgba);
-  row('module: the same, the RGBA copied out to a fresh block', d.copied, d.native, d.nativeRgba);
-  row('module: the same, copied out to a block handed back (page)', d.recycled, d.native, d.nativeRgba);
+  const row = (what, ms, of, ofRgba) => console.log(`| ${what.padEnd(68)} | ${ms.toFixed(1).padStart(8)} | ${ratio(ms, of)} | ${ratio(ms, ofRgba)} |`);
+  console.log(`| ${'browser run'.padEnd(68)} |       ms | × native | × n. RGBA |`);
+  console.log(`|${'-'.repeat(70)}|----------|----------|----------|`);
+  const n = d.native, m = d.module;
+  row('native decode, 4096 x 4096, from memory (palette indices)', n.indices);
+  row('native floor: memset of the 64 MiB of RGBA (written alone)', n.fill, n.indices);
+  row('native floor: memcpy of the 16 MiB of indices (bytes in)', n.copy, n.indices);
+  row('native floor: each pixel\'s colour looked up, none written', n.lookup, n.indices);
+  row('native, the same to RGBA through the module\'s rows (like for like)', n.rgba, n.indices);
+  row('module: the bytes in, palette indices', m.indices, n.indices);
+  row('module: the bytes in, RGBA for a canvas ready (whole path)', m.rgba, n.indices, n.rgba);
+  row('module: the same, the RGBA copied out to a fresh block', m.copied, n.indices, n.rgba);
+  row('module: the same, copied out to a block handed back (page)', m.recycled, n.indices, n.rgba);
   row('page: 200 pictures of 512 x 512 picked to last shown', page);
   console.log();
   console.log(`Decodes: medians of ${rounds} alternating rounds of ${runsPerRound} (native, then each way in the module), through ecg_core.js as the worker calls it, each reusing its memory from run to run; page: median of 3 runs in headless Chromium.`);

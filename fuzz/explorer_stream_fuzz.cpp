@@ -5,8 +5,8 @@
 // next two where reading starts to fail (0xFFFF: never); the rest is the
 // file. The decode must say what the model says of the file; rows the
 // stream delivered are the file's bytes, the rest index 0, and a stream
-// that failed is said to have failed. Pictures of more than kMaxPixels are
-// read no further than their tail.
+// that failed is said to have failed. Pictures of more than kMaxPixels
+// pixels or kMaxRows rows are read no further than their tail.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -24,6 +24,12 @@ using fixture::Bytes;
 // Small: a piece can be one byte, so every pixel may cost a read of its
 // own; the decode targets take the large pictures.
 constexpr std::size_t kMaxPixels = 1u << 16;
+// Each row is a read of its own. An input is a few KiB, so 1024 rows of
+// four or more pixels reach every byte of the file and every place a
+// failure can start; more rows are only reads from a stream run dry, the
+// same path each time, and a picture of 1 x 57344 spent a millisecond on
+// them in every run the fuzzer gave it.
+constexpr std::uint32_t kMaxRows = 1024;
 constexpr std::uint64_t kNeverFails = 0xFFFF;
 const std::uint8_t kZeros[65535] = {};
 
@@ -51,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(picture.status == EcgStatus::Decoded);
     FUZZ_CHECK(picture.width == tail.width && picture.height == tail.height);
-    if (PixelCount(picture) > kMaxPixels) return 0;
+    if (PixelCount(picture) > kMaxPixels || picture.height > kMaxRows) return 0;
 
     std::uint8_t* rows = RowBuffer(static_cast<std::size_t>(PixelCount(picture)));
     FUZZ_CHECK(ReadEcgRows(source, picture, TopDownRows(rows, picture.width)) == EcgStatus::Decoded);

@@ -4,9 +4,9 @@
 // bottom-up and with room to spare as the layout byte says. The result is
 // compared with the independent model: the status, the colours, every
 // row's bytes, nothing written beside the rows. Pictures of more than
-// kMaxPixels are read no further than their tail, so no input allocates
-// without bound; the rows go into one buffer kept for the whole run, at its
-// end, so AddressSanitizer sees a write past the last row.
+// kMaxPixels pixels or kMaxRows rows are read no further than their tail;
+// the rows go into one buffer kept for the whole run, at its end, so
+// AddressSanitizer sees a write past the last row.
 #include <cstring>
 #include <vector>
 
@@ -21,7 +21,15 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr std::size_t kMaxPixels = 2u << 20;
+// An input is a few KiB, so every way a file can end inside a picture
+// (before the first row, within a row, on a row's end) fits in 64 Ki
+// pixels and 1024 rows of four or more, as does the widest (65535 x 1); a
+// larger or taller picture only adds rows of index 0 past the file, filled
+// by the same loop, and checking those cost most of each run (a picture of
+// 1 x 55040 took milliseconds a run). The decode target reads pictures up
+// to 2 MiB, the tallest among them.
+constexpr std::size_t kMaxPixels = 1u << 16;
+constexpr std::uint32_t kMaxRows = 1024;
 constexpr std::size_t kMaxPadding = 3;
 constexpr std::uint8_t kUntouched = 0xA5;
 const std::uint8_t kZeros[65535] = {};  // a row past the file's end
@@ -70,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(PaletteFromBytes(input.palette.data(), input.palette.size(), picture.colours) == palette.has_value());
     FUZZ_CHECK(model::SameTable(picture.colours, palette ? *palette : model::GreyRamp()));
 
-    if (PixelCount(picture) > kMaxPixels) return 0;
+    if (PixelCount(picture) > kMaxPixels || picture.height > kMaxRows) return 0;
     const std::size_t stride = picture.width + padding;
     const std::size_t bytes = stride * picture.height;
     std::uint8_t* memory = RowBuffer(bytes);

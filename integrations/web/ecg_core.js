@@ -3,6 +3,9 @@
 // palette itself, by the core's search among the names it is handed, and
 // asks for the bytes of the files it opens (the import ecg_file_read); this
 // file only lays the names out, copies the picture in and the result out.
+// It also expands an archive or a disk image into the pictures and
+// palettes it holds (the module's ecg_expand, which hands each out through
+// the import ecg_container_item), and gives their names as text.
 (function (root) {
   'use strict';
 
@@ -15,8 +18,27 @@
     delivered: 40, output: 44, outputWidth: 48, outputHeight: 52, colours: 56 };
   const resultSize = 56 + 1024;
 
+  // ContainerKind in container.h; the names inside an X680x0 disk and an
+  // LZH archive are Shift-JIS, those of the others UTF-8 where they are
+  // valid UTF-8 (a ZIP of later collections may be either).
+  const shiftJisKinds = new Set([0, 4]);  // Lzh, DiskImage
+  const items = ['file', 'refused', 'damaged', 'enter', 'leave', 'passed-over'];
+  const utf8Strict = new TextDecoder('utf-8', { fatal: true });
+  const shiftJis = new TextDecoder('shift_jis');
+  function nameText(bytes, kind) {
+    if (!shiftJisKinds.has(kind)) {
+      try {
+        return utf8Strict.decode(bytes);
+      } catch {
+        // not UTF-8: the X680x0's own
+      }
+    }
+    return shiftJis.decode(bytes);
+  }
+
   async function loadEcgCore(wasmBytes) {
     let reading = null;  // the files of the call under way
+    let found = null;    // the items of the container being expanded
     const imports = {
       // Only a failed allocation inside the C++ runtime ends the module.
       wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`the decoder stopped (${code})`); } },
@@ -38,9 +60,23 @@
           new Uint8Array(x.memory.buffer).set(bytes, into);
           return bytes.length;
         },
+        // Each item's name and bytes are copied out at once: the module's
+        // block is freed when the call goes on.
+        ecg_container_item(event, kind, path, pathLength, data, length) {
+          const memory = new Uint8Array(x.memory.buffer);
+          found.push({ event: items[event], kind, path: memory.slice(path, path + pathLength),
+            data: data === 0 ? new Uint8Array(0) : memory.slice(data, data + length) });
+        },
       },
     };
-    const { instance } = await WebAssembly.instantiate(wasmBytes, imports);
+    // The C library's streams (stderr, reached from the C++ library's and
+    // the containers' code) import the system's file calls; the module
+    // opens no file of the system, so each answers "not supported".
+    const compiled = await WebAssembly.compile(wasmBytes);
+    for (const { module: from, name, kind } of WebAssembly.Module.imports(compiled)) {
+      if (from === 'wasi_snapshot_preview1' && kind === 'function' && !(name in imports[from])) imports[from][name] = () => 52;
+    }
+    const instance = await WebAssembly.instantiate(compiled, imports);
     const x = instance.exports;
     x._initialize();
     const heap = () => new Uint8Array(x.memory.buffer);
@@ -142,7 +178,57 @@
       }
     }
 
-    return { listing, decode };
+    const kindText = (kind) => {
+      const at = x.ecg_container_kind_text(kind);
+      const memory = heap();
+      let end = at;
+      while (memory[end] !== 0) end++;
+      return new TextDecoder().decode(memory.subarray(at, end));
+    };
+
+    // Expands a file of `size` bytes, read through `read(0, offset, count)`,
+    // when it is an archive or a disk image: null when it is none, else
+    // {kind: its kind's text, files: [{path, bytes}], problems: [{path,
+    // message}]}, the paths within it as text ('/' between folders, "" the
+    // container itself; a container inside it is a folder of its name).
+    // `enterInner` false: a container inside is only named.
+    function expand(size, read, { enterInner = true } = {}) {
+      found = [];
+      reading = { read };
+      try {
+        const kind = x.ecg_expand(0, size, enterInner ? 1 : 0);
+        if (reading.failed) {
+          const { error } = reading.failed;
+          return { kind: kind >= 0 ? kindText(kind) : null, files: [], problems: [{ path: '', message: `could not be read: ${error && error.message || error}` }] };
+        }
+        if (kind < 0) return null;
+        return { kind: kindText(kind), ...itemsOf(found, kind) };
+      } finally {
+        reading = null;
+        found = null;
+      }
+    }
+
+    // The items in order, a container entered opening a folder until its end.
+    function itemsOf(told, outerKind) {
+      const files = [];
+      const problems = [];
+      const open = [{ prefix: '', kind: outerKind }];
+      const text = (bytes) => new TextDecoder().decode(bytes);
+      for (const item of told) {
+        const { prefix, kind } = open[open.length - 1];
+        const path = prefix + nameText(item.path, kind);
+        if (item.event === 'file') files.push({ path, bytes: item.data });
+        else if (item.event === 'refused') problems.push({ path, message: `not read: ${text(item.data)}` });
+        else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${text(item.data)}; the rest is shown` });
+        else if (item.event === 'enter') open.push({ prefix: `${path}/`, kind: item.kind });
+        else if (item.event === 'leave') open.pop();
+        else if (item.event === 'passed-over') problems.push({ path, message: `not opened: ${kindText(item.kind)} inside a container that is itself inside one; only one level is opened` });
+      }
+      return { files, problems };
+    }
+
+    return { listing, decode, expand, nameText, kindText };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

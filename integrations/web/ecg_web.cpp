@@ -8,6 +8,7 @@
 //                     thumbnail every host makes), its palette indices, or
 //                     only what it is
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
+// (ecg_expand, in ecg_expand.cpp, opens an archive or a disk image.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
 #include "eel/palette.h"
+#include "rgba_rows.h"
 #include "thumbnail/thumbnail.h"
 #include "web_files.h"
 
@@ -76,67 +78,12 @@ EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int picture
     return picture;
 }
 
-// Widens each row into RGBA as the decode hands it over: the indices stay
-// in one row's room, and the RGBA block is the only one of the picture's
-// size.
-class RgbaRows : public RowSink {
-public:
-    RgbaRows(const ColourTable& colours, std::uint8_t* row, std::uint8_t* rgba, std::uint32_t width)
-        : row_(row), out_(rgba), width_(width) {
-        for (unsigned i = 0; i < 256; ++i) {
-            const ColourEntry& c = colours.entries[i];
-            table_[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 | 0xFF000000u;
-        }
-    }
-
-    std::uint8_t* RowRoom() override { return row_; }
-
-    // Eight indices to a load and two pixels to a store: this loop is most
-    // of the page's cost.
-    // (Locals, so that no store into the RGBA is taken to change them.)
-    // The whole row is widened: past what the file delivered it is index 0.
-    void TakeRow(const std::uint8_t* indices, std::size_t /*delivered*/) override {
-        const std::uint32_t* table = table_;
-        std::uint8_t* out = out_;
-        const std::uint32_t width = width_;
-        std::uint32_t i = 0;
-        for (; i + 8 <= width; i += 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, indices + i, 8);
-            std::uint64_t pairs[4];
-            for (int k = 0; k < 4; ++k, eight >>= 16) {
-                pairs[k] = table[eight & 0xFF] | std::uint64_t{table[eight >> 8 & 0xFF]} << 32;
-            }
-            std::memcpy(out + 4 * i, pairs, sizeof pairs);
-        }
-        for (; i < width; ++i) std::memcpy(out + 4 * i, &table[indices[i]], 4);
-        out_ = out + 4 * std::size_t{width};
-    }
-
-    void TakeBlankRows(std::uint32_t count) override {
-        const std::size_t pixels = std::size_t{count} * width_;
-        for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out_ + 4 * i, &table_[0], 4);
-        out_ += 4 * pixels;
-    }
-
-private:
-    std::uint32_t table_[256];
-    std::uint8_t* row_;
-    std::uint8_t* out_;
-    std::uint32_t width_;
-};
-
 std::uint8_t* WholeRgba(MemorySource& source, EcgPicture& picture, std::uint64_t pixels) {
     auto* rgba = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(pixels * 4)));
-    auto* row = static_cast<std::uint8_t*>(std::malloc(picture.width));
-    if (rgba != nullptr && row != nullptr) {
-        RgbaRows sink(picture.colours, row, rgba, picture.width);
-        ReadEcgRows(source, picture, sink);
-    } else {
+    if (rgba != nullptr && !ReadRgbaRows(source, picture, rgba)) {
         std::free(rgba);
         rgba = nullptr;
     }
-    std::free(row);
     return rgba;
 }
 

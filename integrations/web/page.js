@@ -1,7 +1,10 @@
 // The page: gathers the dropped or picked files, has the worker decode each
 // picture, shows the grid and the viewer, and writes PNGs (the canvas's own
 // encoder) and the ZIP (fflate). Each pick or drop adds its files to those
-// held; a picture takes its palette only from the files picked with it. For
+// held; a picture takes its palette only from the files picked with it. An
+// archive or a disk image picked is expanded by the worker into the
+// pictures and palettes inside (ARCHIVE/INNER/NAME), which then count as
+// picked; what could not be read inside is listed under the note. For
 // the tests and the bench the grid's items carry data-path and data-status,
 // and <body> data-pass (counting the passes over the grid) and, once a pass
 // has shown its last thumbnail, data-done-ms: the time from its start.
@@ -17,7 +20,8 @@
 
   let pictures = [];    // {path, item, answer}, in byte order of path
   let paletteFiles = [];  // paths of the dropped and added palettes
-  const files = new Map();  // path -> File, of every pick
+  const held = new Set();   // the paths of every pick, containers expanded
+  const problems = new Map();  // path -> what could not be read there
   let picks = 0;          // picks and drops so far
   let generation = 0;     // answers for an earlier pass are dropped
   let nextId = 1;
@@ -31,16 +35,18 @@
   // A worker that dies (out of memory) answers nothing more: every request
   // still waiting is answered with the reason, so the pass ends.
   worker.onerror = (event) => {
-    for (const [id, resolve] of waiting) resolve({ type: 'picture', id, status: 'unreadable', message: event.message || 'the decoder stopped' });
+    const message = event.message || 'the decoder stopped';
+    for (const [id, resolve] of waiting) resolve({ type: 'picture', id, status: 'unreadable', message, paths: [], problems: [{ path: '', message }] });
     waiting.clear();
   };
 
-  function request(path, fit) {
+  function ask(message) {
     const id = nextId++;
-    const palette = $('palette-choice').value || null;
-    worker.postMessage({ type: 'decode', id, path, palette, fit });
+    worker.postMessage({ ...message, id });
     return new Promise((resolve) => waiting.set(id, resolve));
   }
+
+  const request = (path, fit) => ask({ type: 'decode', path, palette: $('palette-choice').value || null, fit });
 
   const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
   // Which files the grid lists and the palette menu offers, by their names;
@@ -211,23 +217,48 @@
     select.value = paletteFiles.includes(chosen) ? chosen : '';
   }
 
-  // Hands the worker one pick's files; a path held already is replaced.
-  function addPick(picked) {
+  // What could not be read inside the archives and disk images picked,
+  // each under its path, in byte order; a path picked again takes its new
+  // answer.
+  function showProblems(pickPaths, found) {
+    for (const path of problems.keys()) {
+      if (pickPaths.some((picked) => path === picked || path.startsWith(`${picked}/`))) problems.delete(path);
+    }
+    for (const { path, message } of found) problems.set(path, message);
+    const items = [...problems].sort(([a], [b]) => byteOrder(a, b)).map(([path, message]) => {
+      const item = document.createElement('li');
+      item.dataset.path = path;
+      item.append(span('name', path), document.createTextNode(': '), span('message', message));
+      return item;
+    });
+    $('problems').replaceChildren(...items);
+    $('problems-box').hidden = items.length === 0;
+  }
+
+  // Hands the worker one pick's files, containers among them expanded
+  // unless `expand` is false; a path held already is replaced. Resolves
+  // with the paths the pick now holds.
+  async function addPick(picked, expand) {
     const pick = ++picks;
-    for (const { path, file } of picked) files.set(path, file);
-    worker.postMessage({ type: 'files', pick, files: picked });
-    paletteFiles = [...files.keys()].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
+    const answer = await ask({ type: 'files', pick, files: picked, expand });
+    for (const path of answer.paths) held.add(path);
+    // A failure of the whole pick (the worker gone) has no path of its own.
+    showProblems(picked.map(({ path }) => path), answer.problems.map(({ path, message }) => ({ path: path || '(the pick)', message })));
+    paletteFiles = [...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
     fillPaletteChoice();
+    return answer;
   }
 
   // A pick adds its pictures to the grid; one whose path is there already
   // takes that entry's place, and the note says so.
-  function useFiles(picked, started) {
-    addPick(picked);
-    const held = new Map(pictures.map((picture) => [picture.path, picture]));
+  async function useFiles(picked, started) {
+    // Archives and disk images are looked into before any picture is known.
+    progress(0, 1, 'Reading the files picked…');
+    const answer = await addPick(picked, true);
+    const shown = new Map(pictures.map((picture) => [picture.path, picture]));
     let added = 0, replaced = 0;
-    for (const { path } of picked.filter(({ path }) => isPictureName(path))) {
-      if (held.has(path)) {
+    for (const path of answer.paths.filter(isPictureName)) {
+      if (shown.has(path)) {
         replaced++;
         continue;
       }
@@ -235,13 +266,14 @@
       item.dataset.path = path;
       item.dataset.status = 'waiting';
       item.append(span('name', path));
-      held.set(path, { path, item, answer: null });
+      shown.set(path, { path, item, answer: null });
       added++;
     }
-    pictures = [...held.values()].sort((a, b) => byteOrder(a.path, b.path));
+    pictures = [...shown.values()].sort((a, b) => byteOrder(a.path, b.path));
     $('grid').replaceChildren(...pictures.map((picture) => picture.item));
     const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
-    $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.`;
+    const unread = answer.problems.length > 0 ? ' What could not be read inside archives and disk images is listed below.' : '';
+    $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.${unread}`;
     decodeAll(started);
   }
 
@@ -263,9 +295,11 @@
     const file = event.target.files[0];
     if (!file) return;
     const path = `(added) ${file.name}`;
-    addPick([{ path, file }]);
-    $('palette-choice').value = path;
-    decodeAll(performance.now());
+    const started = performance.now();
+    addPick([{ path, file }], false).then(() => {
+      $('palette-choice').value = path;
+      decodeAll(started);
+    });
   });
   $('palette-choice').addEventListener('change', () => decodeAll(performance.now()));
 

@@ -10,12 +10,8 @@
 #include "eel/palette.h"
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "page_file.h"
 #include "web_files.h"
-
-// The page's import: copies up to `count` bytes of file `index` from
-// `offset` into `into`; returns the bytes copied (fewer at its end).
-extern "C" std::uint32_t ecg_file_read(int index, double offset, std::uint8_t* into, std::uint32_t count)
-    __attribute__((import_module("env"), import_name("ecg_file_read")));
 
 namespace {
 

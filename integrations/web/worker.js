@@ -1,10 +1,14 @@
 // The page's worker: holds the dropped files and decodes on request, so the
 // page stays responsive over a folder of thousands. Comes after ecg_core.js
-// in one script (build_page.js joins them).
+// in one script, with fflate and zip_fallback.js (build_page.js joins them).
 //   {type: 'init', wasm}                      the module's bytes
-//   {type: 'files', pick, files: [{path, file}]}  the files of one pick or
-//        drop, added to those held; a path held already now stands for the
-//        new file
+//   {type: 'files', id, pick, files: [{path, file}], expand}  the files of
+//        one pick or drop, added to those held; a path held already now
+//        stands for the new file. With `expand`, an archive or a disk image
+//        among them stands for the pictures and palettes it holds, as the
+//        files ARCHIVE/INNER/NAME. Answered with {type: 'files', id, paths,
+//        problems: [{path, message}]}: the paths now held for the pick, and
+//        what could not be read inside its containers.
 //   {type: 'decode', id, path, palette, fit}  one picture: `palette` is the
 //        path of one palette for all, or null for the core's search among
 //        the files picked with the picture; `fit` the longest side of a
@@ -57,6 +61,63 @@ const reader = (list) => (index, offset, count) => {
   return new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, offset + count)));
 };
 
+// A container's bytes are read in runs (an archive reader asks for small
+// blocks, and each read from a worker is a round trip to the browser): a
+// run read on from the last one is twice as long, up to 4 MiB, so a file
+// that is no container costs a few small reads, and one read through
+// costs few round trips.
+const firstRun = 64 * 1024;
+const longestRun = 4 * 1024 * 1024;
+function runReader(file) {
+  let run = { start: 0, bytes: new Uint8Array(0) };
+  let length = firstRun;
+  return (index, offset, count) => {
+    if (offset < run.start || offset + count > run.start + run.bytes.length) {
+      const onwards = offset >= run.start && offset <= run.start + run.bytes.length;
+      length = onwards ? Math.min(longestRun, 2 * length) : firstRun;
+      const end = Math.min(file.size, offset + Math.max(count, length));
+      run = { start: offset, bytes: new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, end))) };
+    }
+    return run.bytes.subarray(offset - run.start, offset - run.start + count);
+  };
+}
+
+const isPictureName = (path) => /\.ecg$/i.test(path);
+const isPaletteName = (path) => /\.epl$/i.test(path);
+const isWanted = (path) => isPictureName(path) || isPaletteName(path);
+
+// The pictures and palettes a pick holds: a file that is neither by its
+// name may be an archive or a disk image, which the module expands; its
+// items are then files of their own, each its bytes in a Blob.
+function expandContainers(picked, problems) {
+  const held = [];
+  for (const entry of picked) {
+    let found = null;
+    try {
+      if (!isPictureName(entry.path) && !isPaletteName(entry.path)) {
+        found = core.expand(entry.file.size, runReader(entry.file)) ?? expandZipHere(entry.file, core, isWanted);
+      }
+    } catch (error) {
+      found = { files: [], problems: [{ path: '', message: `could not be looked into: ${error && error.message || error}` }] };
+    }
+    if (found === null) {
+      held.push(entry);
+      continue;
+    }
+    for (const { path, bytes } of found.files) held.push({ path: `${entry.path}/${path}`, file: new Blob([bytes]) });
+    for (const { path, message } of found.problems) problems.push({ path: path ? `${entry.path}/${path}` : entry.path, message });
+  }
+  return held;
+}
+
+function addFiles({ id, pick, files: picked, expand }) {
+  const problems = [];
+  const held = expand ? expandContainers(picked, problems) : picked;
+  for (const { path, file } of held) files.set(path, { pick, file });
+  listPicks();
+  postMessage({ type: 'files', id, paths: [...files].filter(([, f]) => f.pick === pick).map(([path]) => path), problems });
+}
+
 async function decodeOne({ id, path, palette, fit }) {
   const { pick, file } = files.get(path);
   const bytes = new Uint8Array(await file.arrayBuffer());
@@ -94,14 +155,14 @@ onmessage = ({ data }) => {
     try {
       await ready;
       if (data.type === 'files') {
-        for (const { path, file } of data.files) files.set(path, { pick: data.pick, file });
-        listPicks();
+        addFiles(data);
       } else if (data.type === 'decode') {
         await decodeOne(data);
       } else if (data.type === 'recycle') {
         if (spare === null || data.buffer.byteLength > spare.byteLength) spare = data.buffer;
       }
     } catch (error) {
+      if (data.type === 'files') postMessage({ type: 'files', id: data.id, paths: [], problems: [{ path: '', message: String(error && error.message || error) }] });
       if (data.type === 'decode') {
         postMessage({ type: 'picture', id: data.id, path: data.path, status: 'unreadable', message: String(error && error.message || error) });
       }

@@ -1,15 +1,27 @@
 #include "container.h"
 
+#include "archive_container.h"
 #include "disk/disk_image.h"
 #include "disk_container.h"
 #include "eel/probe.h"
 
-std::unique_ptr<Container> OpenContainer(ByteSource& bytes) {
+std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimits& limits) {
     // A picture (or palette) whose size happens to be a floppy's, or whose
     // first bytes look like an archive's, is what its tail says.
     const TailReading tail = ReadTailOf(bytes);
     if (tail.kind == ProbeImage || tail.kind == ProbePalette) return nullptr;
-    return OpenDiskContainer(OpenDiskImage(bytes));
+    // A disk image is known by its size or its DIM header; one of a raw
+    // image's size that holds no file system may still be an archive.
+    if (std::unique_ptr<Container> disk = OpenDiskContainer(OpenDiskImage(bytes))) return disk;
+    return OpenArchiveContainer(bytes, limits);
+}
+
+bool IsContainer(ByteSource& bytes) {
+    const TailReading tail = ReadTailOf(bytes);
+    if (tail.kind == ProbeImage || tail.kind == ProbePalette) return false;
+    // A disk is listed without reading any file: cheap enough to tell.
+    if (OpenDiskContainer(OpenDiskImage(bytes))) return true;
+    return IsArchive(bytes);
 }
 
 const char* ContainerKindText(ContainerKind kind) {

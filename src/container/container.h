@@ -55,9 +55,23 @@ public:
     virtual std::unique_ptr<EntrySource> OpenFile(std::size_t index) = 0;
 };
 
+// How far an archive entry is read: a picture's 2^30 pixels and its tail,
+// the converter's own bound; an entry expanding further is refused. (The
+// fuzzers lower it, to keep each run short.)
+struct ContainerLimits {
+    std::uint64_t entryBytes = (std::uint64_t{1} << 30) + 32;
+};
+
 // `bytes` as a container, or null when they are none of the kinds read
-// (then they may still be a picture). The source must outlive the result.
-std::unique_ptr<Container> OpenContainer(ByteSource& bytes);
+// (then they may still be a picture). Bytes whose tail says they are a
+// picture or a palette are one, whatever else they could be. The source
+// must outlive the result.
+std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimits& limits = {});
+
+// Whether OpenContainer would find a container in `bytes`, told from its
+// first header (an archive) or its file system's layout (a disk image)
+// without listing it.
+bool IsContainer(ByteSource& bytes);
 
 // "an LZH archive", "a ZIP archive", "a disk image", ... for messages.
 const char* ContainerKindText(ContainerKind kind);

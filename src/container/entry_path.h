@@ -1,8 +1,9 @@
 // An entry's name as a container stores it, made into a path that stays
-// inside whatever folder the container is mirrored into: '/' the only
-// separator ('\\' is a Shift-JIS trail byte, never one), empty and "."
-// parts dropped. A ".." part, a leading '/' or a drive letter ("C:") is
-// refused, not repaired: such a name was written to lead outside.
+// inside whatever folder the container is mirrored into: parts joined by
+// '/' (a '\\' between them too, unless it is a Shift-JIS trail byte),
+// empty and "." parts dropped. A ".." part, a leading separator or a drive
+// letter ("C:") is refused, not repaired: such a name was written to lead
+// outside.
 #pragma once
 
 #include <string>

@@ -17,7 +17,11 @@ ColourEntry ExpandColourWord(std::uint16_t word) {
     return entry;
 }
 
-ColourTable GreyRampTable() {
+namespace {
+
+// Made once, by the compiler: every decode asks for this table, and a loop
+// of 256 here would run on each of them.
+constexpr ColourTable MakeGreyRamp() {
     ColourTable table{};
     for (unsigned i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
@@ -25,3 +29,9 @@ ColourTable GreyRampTable() {
     }
     return table;
 }
+
+constexpr ColourTable kGreyRamp = MakeGreyRamp();
+
+}  // namespace
+
+ColourTable GreyRampTable() { return kGreyRamp; }

@@ -7,6 +7,7 @@
 
 #include "palette_bytes.h"
 #include "palette_path.h"
+#include "palette_search.h"
 #include "platform/platform.h"
 #include "probe.h"
 #include "stream_bytes.h"
@@ -17,39 +18,43 @@ std::size_t NameCapacity(const NameRules& rules) {
     return rules.longestName < kPathBufferSize ? rules.longestName : kPathBufferSize;
 }
 
-// One candidate, already in `found.name`; the first that is there but could
-// not be opened is kept by name, so that a caller can say what was passed
-// over (a name that is nothing, ENOENT, is no loss).
-bool TryCandidate(ColourTable& table, PaletteFound& found) {
-    PaletteFacts facts;
-    if (LoadPalette(found.name, table, facts) == PaletteLoaded) {
-        found.colours = facts.colours;
+// The build's files: the first candidate that is there but could not be
+// opened is kept by name, so that a caller can say what was passed over
+// (a name that is nothing, ENOENT, is no loss); the one used is named as
+// the file it opened.
+class FileSystemOpener : public PaletteOpener {
+public:
+    bool TryCandidate(ColourTable& table, PaletteFound& found) override {
+        PaletteFacts facts;
+        if (LoadPalette(found.name, table, facts) == PaletteLoaded) {
+            found.colours = facts.colours;
+            UseNameOfFileOpened(found.name);
+            return true;
+        }
+        if (facts.openError != 0 && facts.openError != ENOENT && found.passedOverError == 0) {
+            found.passedOverError = facts.openError;
+            std::memcpy(found.passedOver, found.name, std::strlen(found.name) + 1);
+            UseNameOfFileOpened(found.passedOver);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool TryPaletteCandidates(const char* imagePath, const NameRules& rules, PaletteOpener& opener, ColourTable& table,
+                          PaletteFound& found) {
+    if (ReplaceExtension(imagePath, found.name, NameCapacity(rules), "EPL") && opener.TryCandidate(table, found)) {
+        found.origin = PaletteOrigin::Companion;
         return true;
     }
-    if (facts.openError != 0 && facts.openError != ENOENT && found.passedOverError == 0) {
-        found.passedOverError = facts.openError;
-        std::memcpy(found.passedOver, found.name, std::strlen(found.name) + 1);
-        UseNameOfFileOpened(found.passedOver);
+    if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(rules), rules) &&
+        opener.TryCandidate(table, found)) {
+        found.origin = PaletteOrigin::DefaultPalette;
+        return true;
     }
     return false;
 }
-
-// The companion, then default.epl, for one picture name; `found.name` is
-// the candidate buffer, so it names the file used when one was.
-bool TryCandidates(const char* imagePath, const NameRules& rules, ColourTable& table, PaletteFound& found) {
-    if (ReplaceExtension(imagePath, found.name, NameCapacity(rules), "EPL") && TryCandidate(table, found)) {
-        found.origin = PaletteOrigin::Companion;
-    } else if (MakeDefaultPaletteName(imagePath, found.name, NameCapacity(rules), rules) &&
-               TryCandidate(table, found)) {
-        found.origin = PaletteOrigin::DefaultPalette;
-    } else {
-        return false;
-    }
-    UseNameOfFileOpened(found.name);
-    return true;
-}
-
-}  // namespace
 
 PaletteLoad LoadPalette(const char* path, ColourTable& table) {
     PaletteFacts facts;
@@ -85,11 +90,12 @@ void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFoun
     found.colours = 0;
     found.passedOverError = 0;
     found.passedOver[0] = '\0';
-    if (TryCandidates(imagePath, rules, table, found)) return;
+    FileSystemOpener files;
+    if (TryPaletteCandidates(imagePath, rules, files, table, found)) return;
     // A picture reached through a link is often kept with its palette
     // beside the file the link leads to.
     char target[kPathBufferSize];
-    if (FollowLink(imagePath, target, NameCapacity(rules)) && TryCandidates(target, rules, table, found)) {
+    if (FollowLink(imagePath, target, NameCapacity(rules)) && TryPaletteCandidates(target, rules, files, table, found)) {
         found.besideLinkTarget = true;
         return;
     }

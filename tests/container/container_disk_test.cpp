@@ -4,10 +4,7 @@
 // it hits while the rest still reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
-#include "container/container.h"
+#include "container_reading.h"
 #include "decode/ecg_decode.h"
 #include "disk_fixture.h"
 #include "eel_fixture.h"
@@ -19,59 +16,13 @@ using diskfixture::Bytes;
 using diskfixture::Floppy;
 using diskfixture::kRoot;
 using diskfixture::Pattern;
+using containerreading::ByPath;
+using containerreading::IndexOf;
+using containerreading::ReadThroughSource;
 
 const std::string kKanji = "\x83\x65\x83\x58\x83\x67";  // テスト in Shift-JIS
 const std::string kLongKanji = kKanji + kKanji + kKanji;  // 18 bytes
 const std::string kTrailBackslash = "\x83\x5C";           // ソ: its trail byte is '\\'
-
-std::map<std::string, const ContainerEntry*> ByPath(const Container& container) {
-    std::map<std::string, const ContainerEntry*> found;
-    for (const ContainerEntry& entry : container.Entries()) found[entry.path] = &entry;
-    return found;
-}
-
-std::size_t IndexOf(const Container& container, const std::string& path) {
-    const auto& entries = container.Entries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].path == path) return i;
-    ADD_FAILURE() << path << " is not listed";
-    return entries.size();
-}
-
-// The bytes of entry `index` through the source the decode is given: two
-// passes, each opened and closed, the second read in odd pieces, and the
-// tail through ReadLast, all into buffers filled with a pattern first.
-Bytes ReadThroughSource(Container& container, std::size_t index) {
-    std::unique_ptr<EntrySource> source = container.OpenFile(index);
-    if (!source) {
-        ADD_FAILURE() << "entry " << index << " does not open";
-        return {};
-    }
-    int error = -1;
-    EXPECT_TRUE(source->Open(error));
-    EXPECT_EQ(error, 0);
-    std::uint64_t size = 0;
-    EXPECT_TRUE(source->Size(size));
-    Bytes first(static_cast<std::size_t>(size), 0xA5);
-    EXPECT_EQ(source->ReadAt(0, first.data(), first.size()), first.size());
-    source->Close();
-    EXPECT_TRUE(source->Open(error));
-    Bytes second(first.size(), 0x5A);
-    for (std::size_t at = 0; at < second.size();) {
-        const std::size_t got = source->ReadAt(at, second.data() + at, std::min<std::size_t>(777, second.size() - at));
-        if (got == 0) break;
-        at += got;
-    }
-    EXPECT_EQ(first, second) << "the two passes differ";
-    if (first.size() >= 32) {
-        std::uint8_t tail[32];
-        std::fill(std::begin(tail), std::end(tail), 0xC3);
-        EXPECT_TRUE(source->ReadLast(tail, sizeof tail));
-        EXPECT_TRUE(std::equal(tail, tail + 32, first.end() - 32));
-    }
-    source->Close();
-    return first;
-}
 
 struct DiskCase {
     const char* name;

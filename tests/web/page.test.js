@@ -9,8 +9,11 @@
 // PNGs against the test's own model (model.js), and the bad files' messages
 // against the others still shown. Two more picks add to the grid, each
 // coloured from its own files. Pictures at the page's pixel limit, one
-// below and one above, are picked on their own. The file:// run also takes
-// the README's screenshot (docs/browser-page.png).
+// below and one above, are picked on their own. A folder of disk images
+// (one damaged, one holding another) shows the pictures inside under
+// IMAGE/INNER/NAME, coloured by the palettes inside, and names what could
+// not be read. The file:// run also takes the README's screenshot
+// (docs/browser-page.png).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -20,8 +23,9 @@ const path = require('path');
 const http = require('http');
 const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
-const { unzipSync } = require('fflate');
+const { unzipSync, zipSync } = require('fflate');
 const model = require('./model.js');
+const { Floppy, root: diskRoot } = require('./disk_image.js');
 
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const pageFile = process.env.ECG_WEB_PAGE || path.join(source, 'build', 'wasm', 'ecgview.html');
@@ -149,6 +153,182 @@ async function checkLimits(browser, url, work) {
   }
 }
 
+// 表示ソ in Shift-JIS, as an X680x0 disk holds it.
+const japanese = Buffer.from([0x95, 0x5c, 0x8e, 0xa6, 0x83, 0x5c]);
+
+// A folder holding two disk images and a loose picture: the files each
+// image holds, their paths as the page names them, and the bytes (raw
+// names turned into text by hand).
+function makeBoxes(work) {
+  const inside = {
+    'GAME.XDF/CAT.ECG': model.picture(24, 16, (x, y) => x * 7 + y * 16),
+    'GAME.XDF/CAT.EPL': model.eelPalette(model.words(11), 16, 16),
+    'GAME.XDF/PICS/表示ソ.ECG': model.picture(10, 12, (x, y) => 200 - x * y),
+    'GAME.XDF/PICS/DEFAULT.EPL': model.rawPalette(model.words(12)),
+    'GAME.XDF/INNER.DIM/SUB.ECG': model.picture(9, 9, (x, y) => x * 25 + y),
+    'GAME.XDF/INNER.DIM/SUB.EPL': model.rawPalette(model.words(13)),
+    'BAD.XDF/GOOD.ECG': model.picture(8, 6, (x, y) => x + y * 8),
+    'PICS.ZIP/PICS/CAT.ECG': model.picture(12, 7, (x, y) => x * 3 + y * 30),
+    'PICS.ZIP/PICS/cat.epl': model.rawPalette(model.words(14)),
+    'PICS.ZIP/PICS/表示ソ.ECG': model.picture(7, 12, (x, y) => x * y + 9),
+    'PICS.ZIP/PICS/Default.Epl': model.eelPalette(model.words(15), 256, 1),
+    'PICS.ZIP/ユニ.ECG': model.picture(6, 6, (x, y) => x * 40 + y * 2),
+    'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': model.picture(11, 3, (x, y) => x * 20 + y),
+    'PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL': model.rawPalette(model.words(16)),
+  };
+  const deepest = new Floppy();
+  deepest.addFile(diskRoot, 'DEEP', 'ECG', model.picture(4, 4, (x) => x));
+  const inner = new Floppy();
+  inner.addFile(diskRoot, 'SUB', 'ECG', inside['GAME.XDF/INNER.DIM/SUB.ECG']);
+  inner.addFile(diskRoot, 'SUB', 'EPL', inside['GAME.XDF/INNER.DIM/SUB.EPL']);
+  inner.addFile(diskRoot, 'DEEP', 'DIM', deepest.dim());
+  const game = new Floppy();
+  game.addFile(diskRoot, 'CAT', 'ECG', inside['GAME.XDF/CAT.ECG']);
+  game.addFile(diskRoot, 'CAT', 'EPL', inside['GAME.XDF/CAT.EPL']);
+  game.addFile(diskRoot, 'README', 'DOC', Buffer.from('not a picture\n'));
+  game.addFile(diskRoot, 'INNER', 'DIM', inner.dim());
+  const pics = game.addFolder(diskRoot, 'PICS');
+  game.addFile(pics, japanese, 'ECG', inside['GAME.XDF/PICS/表示ソ.ECG']);
+  game.addFile(pics, 'DEFAULT', 'EPL', inside['GAME.XDF/PICS/DEFAULT.EPL']);
+  const bad = new Floppy();
+  bad.addFile(diskRoot, 'GOOD', 'ECG', inside['BAD.XDF/GOOD.ECG']);
+  const loop = bad.addFile(diskRoot, 'LOOP', 'ECG', model.picture(40, 40, (x) => x));
+  bad.setFat(loop + 1, loop);
+  const small = new Floppy();
+  small.addFile(diskRoot, 'SMALL', 'ECG', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG']);
+  small.addFile(diskRoot, 'SMALL', 'EPL', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL']);
+  // One name stored as Shift-JIS bytes, unflagged, as Japanese archivers
+  // wrote them: written as a placeholder of as many ASCII bytes, then the
+  // bytes put in its place (no checksum covers a name).
+  const zip = Buffer.from(zipSync({
+    'PICS/CAT.ECG': inside['PICS.ZIP/PICS/CAT.ECG'],
+    'PICS/cat.epl': inside['PICS.ZIP/PICS/cat.epl'],
+    'PICS/XXXXXX.ECG': inside['PICS.ZIP/PICS/表示ソ.ECG'],
+    'PICS/Default.Epl': inside['PICS.ZIP/PICS/Default.Epl'],
+    'ユニ.ECG': inside['PICS.ZIP/ユニ.ECG'],
+    '../EVIL.ECG': model.picture(4, 4, (x) => x),
+    'DISK/SMALL.DIM': small.dim(),
+    'README.TXT': Buffer.from('not a picture\n'),
+    'HUGE.ECG': [model.picture(4, 4, (x) => x), { level: 0 }],
+  }));
+  for (let at = zip.indexOf('PICS/XXXXXX.ECG'); at >= 0; at = zip.indexOf('PICS/XXXXXX.ECG', at + 1)) japanese.copy(zip, at + 5);
+  // HUGE.ECG says it expands to one byte more than a picture of 2^30
+  // pixels and its tail: its size in the local and the central header.
+  for (let at = zip.indexOf('HUGE.ECG'); at >= 0; at = zip.indexOf('HUGE.ECG', at + 1)) {
+    const central = zip.readUInt32LE(at - 46) === 0x02014b50;
+    zip.writeUInt32LE(2 ** 30 + 33, central ? at - 46 + 24 : at - 30 + 22);
+  }
+  writeFiles(path.join(work, 'boxes'), {
+    'GAME.XDF': game.bytes, 'BAD.XDF': bad.bytes, 'LOOSE.ECG': model.picture(5, 3, (x, y) => x * 50 + y),
+    'PICS.ZIP': zip, 'BROKEN.ZIP': zip.subarray(0, zip.length >> 1),
+  });
+  // The same files loose, for ecgthumb to read natively.
+  writeFiles(path.join(work, 'unpacked'), inside);
+  const colours = (name) => model.coloursOf(inside[name]);
+  const shown = {
+    'boxes/GAME.XDF/CAT.ECG': { inside: 'GAME.XDF/CAT.ECG', palette: 'boxes/GAME.XDF/CAT.EPL', colours: colours('GAME.XDF/CAT.EPL') },
+    'boxes/GAME.XDF/PICS/表示ソ.ECG': { inside: 'GAME.XDF/PICS/表示ソ.ECG', palette: 'boxes/GAME.XDF/PICS/DEFAULT.EPL', colours: colours('GAME.XDF/PICS/DEFAULT.EPL') },
+    'boxes/GAME.XDF/INNER.DIM/SUB.ECG': { inside: 'GAME.XDF/INNER.DIM/SUB.ECG', palette: 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', colours: colours('GAME.XDF/INNER.DIM/SUB.EPL') },
+    'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp },
+    'boxes/PICS.ZIP/PICS/CAT.ECG': { inside: 'PICS.ZIP/PICS/CAT.ECG', palette: 'boxes/PICS.ZIP/PICS/cat.epl', colours: colours('PICS.ZIP/PICS/cat.epl') },
+    'boxes/PICS.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/PICS.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
+    'boxes/PICS.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
+    'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': { inside: 'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG', palette: 'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', colours: colours('PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL') },
+  };
+  for (const expected of Object.values(shown)) {
+    Object.assign(expected, model.expectedRgba(inside[expected.inside], expected.colours));
+    expected.native = nativeThumbnail(path.join(work, 'unpacked', expected.inside), path.join(work, 'native-thumbnail.png'));
+  }
+  const problems = [
+    ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
+    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
+    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
+    ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
+    ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
+  ];
+  return { shown, problems, loose: 'boxes/LOOSE.ECG' };
+}
+
+// The general-purpose flags of each entry of a ZIP's central directory,
+// by name: bit 11 says the name is UTF-8.
+function zipNameFlags(zip) {
+  const flags = {};
+  for (let at = zip.lastIndexOf(Buffer.from('PK\x05\x06', 'latin1')), n = zip.readUInt16LE(at + 10), entry = zip.readUInt32LE(at + 16); n > 0; n--) {
+    const nameLength = zip.readUInt16LE(entry + 28);
+    flags[zip.toString('utf8', entry + 46, entry + 46 + nameLength)] = zip.readUInt16LE(entry + 8);
+    entry += 46 + nameLength + zip.readUInt16LE(entry + 30) + zip.readUInt16LE(entry + 32);
+  }
+  return flags;
+}
+
+// The disk images picked as a folder: their pictures in the grid, each
+// thumbnail ecgthumb's of the same file loose, the palettes inside used,
+// what could not be read listed, and the ZIP download under the same
+// paths, its names flagged UTF-8; then one picked and two dropped as
+// loose files.
+async function checkContainers(browser, url, work, boxes) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  try {
+    const page = await context.newPage();
+    page.setDefaultTimeout(10000);
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(url);
+    await passOf(page, () => page.setInputFiles('#pick-folder', path.join(work, 'boxes')));
+    const at = (name) => `#grid li[data-path="${name}"]`;
+    const paths = await page.$$eval('#grid li', (items) => items.map((li) => [li.dataset.path, li.dataset.status, li.querySelector('.name').textContent]));
+    assert.deepStrictEqual(paths, [...Object.keys(boxes.shown), boxes.loose].sort(byteOrder).map((p) => [p, 'decoded', p]));
+    for (const [name, expected] of Object.entries(boxes.shown)) {
+      const thumbnail = await canvasPixels(page, `${at(name)} canvas`);
+      assertPixels(thumbnail, expected, `${name} as the model colours it`);
+      assertPixels(thumbnail, expected.native, `${name} beside ecgthumb of the file loose`);
+      if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
+      else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
+    }
+    assert.match(await page.textContent('#pick-note'), /^Added 9 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
+    assert.strictEqual(await page.isVisible('#problems-box'), true);
+    const problems = await page.$$eval('#problems li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.message').textContent]));
+    assert.deepStrictEqual(problems.map(([p]) => p), boxes.problems.map(([p]) => p));
+    problems.forEach(([p, message], i) => assert.match(message, boxes.problems[i][1], p));
+    // The palette menu offers the palettes inside too.
+    const offered = await page.$$eval('#palette-choice option', (options) => options.map((o) => o.value).filter(Boolean));
+    assert.deepStrictEqual(offered, ['boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
+      'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', 'boxes/PICS.ZIP/PICS/Default.Epl', 'boxes/PICS.ZIP/PICS/cat.epl']);
+
+    const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
+    const bytes = fs.readFileSync(await zip.path());
+    const entries = unzipSync(bytes);
+    const png = (name) => name.replace(/\.ECG$/, '.png');
+    assert.deepStrictEqual(Object.keys(entries).sort(byteOrder), [...Object.keys(boxes.shown), boxes.loose].map(png).sort(byteOrder));
+    for (const [name, expected] of Object.entries(boxes.shown)) assertPixels(model.readPng(Buffer.from(entries[png(name)])), expected, `ZIP ${name}`);
+    const flags = zipNameFlags(bytes);
+    for (const name of ['boxes/GAME.XDF/PICS/表示ソ.ECG', 'boxes/PICS.ZIP/PICS/表示ソ.ECG']) assert.strictEqual(flags[png(name)] & 0x800, 0x800, `${name} flagged UTF-8`);
+
+    // The same images picked again as loose files: named without a folder,
+    // and the list of problems holds their new answers only.
+    await passOf(page, () => page.setInputFiles('#pick-files', [path.join(work, 'boxes', 'BAD.XDF')]));
+    assert.strictEqual(await page.getAttribute(at('BAD.XDF/GOOD.ECG'), 'data-status'), 'decoded');
+    assert.deepStrictEqual(await page.$$eval('#problems li', (items) => items.map((li) => li.dataset.path)),
+      ['BAD.XDF/LOOP.ECG', ...boxes.problems.map(([p]) => p)].sort(byteOrder));
+
+    // Dropped: an archive and a disk image as loose files of a drop.
+    const base64 = (name) => fs.readFileSync(path.join(work, 'boxes', name)).toString('base64');
+    const transfer = await page.evaluateHandle((files) => {
+      const dropped = new DataTransfer();
+      for (const [name, text] of files) dropped.items.add(new File([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))], name));
+      return dropped;
+    }, [['PICS.ZIP', base64('PICS.ZIP')], ['GAME.XDF', base64('GAME.XDF')]]);
+    await passOf(page, () => page.dispatchEvent('#drop', 'drop', { dataTransfer: transfer }));
+    for (const [name, palette] of [['PICS.ZIP/PICS/CAT.ECG', 'PICS.ZIP/PICS/cat.epl'], ['GAME.XDF/CAT.ECG', 'GAME.XDF/CAT.EPL'], ['GAME.XDF/INNER.DIM/SUB.ECG', 'GAME.XDF/INNER.DIM/SUB.EPL']]) {
+      assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${palette}`, name);
+      assertPixels(await canvasPixels(page, `${at(name)} canvas`), boxes.shown[`boxes/${name}`], `${name} dropped`);
+    }
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+}
+
 // ecgthumb's thumbnail of `file` within 160 x 160, as RGBA.
 function nativeThumbnail(file, output) {
   execFileSync(path.join(nativeBuild, 'bin', 'ecgthumb'), [file, output, '160'], { timeout: 30000 });
@@ -196,6 +376,8 @@ function assertPixels(got, expected, what) {
 }
 
 const item = (name) => `#grid li[data-path="disk/${name}"]`;
+const utf8Order = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b));
+const byteOrder = utf8Order;
 const textOrNull = async (page, selector) => ((await page.$(selector)) ? page.textContent(selector) : null);
 
 async function checkPage(browser, url, work, disk, takeScreenshot) {
@@ -294,6 +476,7 @@ test('the page from file:// and from 127.0.0.1', async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-page-'));
   const disk = makeDisk(path.join(work, 'disk'));
   disk.picks = makePicks(work);
+  const boxes = makeBoxes(work);
   const server = await serve(pageFile);
   const browser = await chromium.launch({
     executablePath: findChromium(),
@@ -304,6 +487,7 @@ test('the page from file:// and from 127.0.0.1', async () => {
     await checkPage(browser, `file://${pageFile}`, work, disk, true);
     await checkPage(browser, `http://127.0.0.1:${server.address().port}/`, work, disk, false);
     await checkLimits(browser, `file://${pageFile}`, work);
+    await checkContainers(browser, `file://${pageFile}`, work, boxes);
   } finally {
     await browser.close();
     server.close();

@@ -123,3 +123,45 @@ test('the wasm decode gives the native decode\'s results on the seed corpus and 
     fs.rmSync(work, { recursive: true, force: true });
   }
 });
+
+// The RGBA for a canvas, held against the model's colours, on each side of
+// the size from which the module widens two pixels at a time: odd and even
+// widths (a last pixel on its own), a file that ends inside a row and one
+// that ends before the picture (rows of index 0), every channel different
+// from pixel to pixel, and the block filled with a pattern before the call
+// so no pixel is taken as it was.
+test('the module\'s RGBA is each pixel\'s colour, one pixel or two at a time', async () => {
+  const model = require('./model.js');
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const paletteFile = model.eelPalette(model.words(7), 16, 16);
+  const colours = model.coloursOf(paletteFile);
+  const pattern = (x, y) => x * 7 + y * 13 + (x >> 3);
+  const cut = (picture, keep) => Buffer.concat([picture.subarray(0, keep), picture.subarray(picture.length - 32)]);
+  const cases = [
+    ['1 x 1', model.picture(1, 1, pattern)],
+    ['255 x 3, odd, one at a time', model.picture(255, 3, pattern)],
+    ['1023 x 1025, one pixel short of two at a time', model.picture(1023, 1025, pattern)],
+    ['1024 x 1024, the first two at a time', model.picture(1024, 1024, pattern)],
+    ['65535 x 17, odd and widest', model.picture(65535, 17, pattern)],
+    ['1 x 65535, tallest', model.picture(1, 65535, pattern)],
+    ['2049 x 600 cut inside row 300', cut(model.picture(2049, 600, pattern), 2049 * 300 + 1001)],
+    ['1024 x 1100 cut before its first row ends', cut(model.picture(1024, 1100, pattern), 5)],
+  ];
+  for (const [what, picture] of cases) {
+    const files = { 'd/PIC.ECG': picture, 'd/PIC.EPL': paletteFile };
+    const list = core.listing(Object.keys(files).map((n) => ({ name: n, size: files[n].length })));
+    const read = (i, offset, count) => files[list.names[i]].subarray(offset, offset + count);
+    const expected = model.expectedRgba(picture, colours);
+    const into = new ArrayBuffer(expected.rgba.length);
+    new Uint8Array(into).fill(0xA5);
+    const got = core.decode(picture, list, list.names.indexOf('d/PIC.ECG'), read, { output: 'rgba', into });
+    assert.strictEqual(got.status, 'decoded', what);
+    assert.strictEqual(got.origin, 'companion', what);
+    assert.deepStrictEqual([got.outputWidth, got.outputHeight], [expected.width, expected.height], what);
+    const rgba = Buffer.from(got.rgba.buffer, got.rgba.byteOffset, got.rgba.length);
+    if (!rgba.equals(expected.rgba)) {
+      const i = rgba.findIndex((v, k) => v !== expected.rgba[k]);
+      assert.fail(`${what}: pixel ${Math.floor(i / 4)} is ${[...rgba.subarray(i - i % 4, i - i % 4 + 4)]}, expected ${[...expected.rgba.subarray(i - i % 4, i - i % 4 + 4)]}`);
+    }
+  }
+});

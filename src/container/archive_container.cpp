@@ -1,0 +1,266 @@
+#include "archive_container.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "archive_reader.h"
+#include "entry_path.h"
+
+namespace {
+
+constexpr std::size_t kTailBytes = 32;
+
+// What reading a file entry again needs, beside its listed entry.
+struct HeldEntry {
+    std::uint64_t ordinal = 0;  // its header's place in the archive
+    std::uint8_t tail[kTailBytes] = {};
+    std::size_t tailLength = 0;
+};
+
+ContainerKind KindOf(int format) {
+    switch (format & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_LHA: return ContainerKind::Lzh;
+    case ARCHIVE_FORMAT_ZIP: return ContainerKind::Zip;
+    case ARCHIVE_FORMAT_7ZIP: return ContainerKind::SevenZip;
+    default: return ContainerKind::Tar;
+    }
+}
+
+class ArchiveContainer;
+
+// A file entry for the decode's passes, read through the container's one
+// reader, which it moves to its own data when another read elsewhere.
+class ArchiveEntrySource : public EntrySource {
+public:
+    ArchiveEntrySource(ArchiveContainer& container, std::size_t index) : container_(&container), index_(index) {}
+
+    bool Open(int& error) override;
+    void Close() override {}
+    bool Size(std::uint64_t& size) override;
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) override;
+    bool ReadLast(std::uint8_t* into, std::size_t count) override;
+
+private:
+    ArchiveContainer* container_;
+    std::size_t index_;
+};
+
+class ArchiveContainer : public Container {
+public:
+    ArchiveContainer(ByteSource& bytes, const ContainerLimits& limits) : reader_(bytes), limits_(limits) {}
+
+    // The listing pass; false when the bytes are no archive read here.
+    bool List();
+
+    ContainerKind Kind() const override { return kind_; }
+    const std::vector<ContainerEntry>& Entries() const override { return entries_; }
+    const std::string& Damage() const override { return damage_; }
+    std::unique_ptr<EntrySource> OpenFile(std::size_t index) override {
+        if (index >= entries_.size() || entries_[index].folder || !entries_[index].problem.empty()) return nullptr;
+        return std::make_unique<ArchiveEntrySource>(*this, index);
+    }
+
+    const ContainerEntry& Entry(std::size_t index) const { return entries_[index]; }
+    const HeldEntry& Held(std::size_t index) const { return held_[index]; }
+    std::size_t ReadEntry(std::size_t index, std::uint64_t offset, std::uint8_t* into, std::size_t count);
+
+private:
+    void ListEntry(archive_entry* header);
+    void ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header);
+    bool MoveTo(std::uint64_t ordinal, std::uint64_t offset);
+    bool Reopen();
+
+    ArchiveReader reader_;
+    ContainerLimits limits_;
+    ContainerKind kind_ = ContainerKind::Tar;
+    std::vector<ContainerEntry> entries_;
+    std::vector<HeldEntry> held_;
+    std::string damage_;
+    // Where the reader is: the header read last, and how far into its data.
+    bool readerOpen_ = false;
+    bool atHeader_ = false;
+    std::uint64_t ordinal_ = 0;
+    std::uint64_t offset_ = 0;
+    std::uint8_t scratch_[16 * 1024];
+};
+
+bool ArchiveContainer::List() {
+    if (!reader_.Open()) return false;
+    for (;;) {
+        archive_entry* header = nullptr;
+        const ArchiveStep step = reader_.Next(header);
+        if (step == ArchiveStep::End) break;
+        if (step == ArchiveStep::Damaged) {
+            // No header at all: the bytes were never an archive after all.
+            if (entries_.empty() && reader_.Format() == 0) return false;
+            if (damage_.empty()) damage_ = reader_.Error();
+            break;
+        }
+        kind_ = KindOf(reader_.Format());
+        ListEntry(header);
+        if (!damage_.empty()) break;
+    }
+    kind_ = KindOf(reader_.Format());
+    // A run of zero blocks is an empty tar to the library, and so is any
+    // file of zeroes: only a tar with something in it is taken for one.
+    if (kind_ == ContainerKind::Tar && entries_.empty() && damage_.empty()) return false;
+    // The library's buffers (a 7z dictionary may be tens of MiB) are given
+    // back until a file is read.
+    reader_.Close();
+    readerOpen_ = false;
+    return true;
+}
+
+void ArchiveContainer::ListEntry(archive_entry* header) {
+    ContainerEntry listed;
+    HeldEntry held;
+    held.ordinal = entries_.size();
+    const std::string raw = reader_.Name(header);
+    const auto type = archive_entry_filetype(header);
+    listed.folder = type == AE_IFDIR || (!raw.empty() && raw.back() == '/');
+    const EntryPath safety = MakeEntryPath(raw, listed.path);
+    if (safety != EntryPath::Safe) {
+        listed.path = raw.empty() ? "?" : raw;  // for messages only
+        listed.problem = EntryPathProblem(safety);
+    } else if (listed.folder) {
+    } else if (type != AE_IFREG || archive_entry_hardlink(header) != nullptr) {
+        listed.problem = "a link or device, not a file";
+    } else if (archive_entry_is_encrypted(header)) {
+        listed.problem = "encrypted; not read";
+    } else {
+        ReadWhole(listed, held, header);
+    }
+    entries_.push_back(std::move(listed));
+    held_.push_back(held);
+}
+
+// The entry's data to its end or the bound, counting it and keeping its
+// tail; a damaged one stops the listing, for the library cannot find the
+// next header after it.
+void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header) {
+    std::uint64_t total = 0;
+    for (;;) {
+        const long got = reader_.Read(scratch_, sizeof scratch_);
+        if (got < 0) {
+            listed.problem = reader_.Error();
+            damage_ = listed.path + ": " + listed.problem;
+            break;
+        }
+        if (got == 0) break;
+        const std::size_t n = static_cast<std::size_t>(got);
+        total += n;
+        if (total > limits_.entryBytes) {
+            listed.problem = "it expands past the bound of any picture";
+            break;
+        }
+        // The last kTailBytes of what was read so far.
+        if (n >= kTailBytes) {
+            std::memcpy(held.tail, scratch_ + n - kTailBytes, kTailBytes);
+        } else {
+            const std::size_t keep = std::min(held.tailLength, kTailBytes - n);
+            std::memmove(held.tail, held.tail + held.tailLength - keep, keep);
+            std::memcpy(held.tail + keep, scratch_, n);
+        }
+        held.tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(total, kTailBytes));
+    }
+    listed.size = std::min(total, limits_.entryBytes);
+    if (listed.problem.empty() && archive_entry_size_is_set(header) &&
+        static_cast<std::uint64_t>(archive_entry_size(header)) != total) {
+        listed.problem = "it claims " + std::to_string(archive_entry_size(header)) + " bytes but holds " +
+                         std::to_string(total);
+    }
+}
+
+bool ArchiveContainer::Reopen() {
+    readerOpen_ = reader_.Open();
+    atHeader_ = false;
+    ordinal_ = 0;
+    offset_ = 0;
+    return readerOpen_;
+}
+
+// Brings the reader to byte `offset` of header `ordinal`'s data, forward
+// if it can, else from the archive's start.
+bool ArchiveContainer::MoveTo(std::uint64_t ordinal, std::uint64_t offset) {
+    const bool forward =
+        readerOpen_ && (!atHeader_ || ordinal_ < ordinal || (ordinal_ == ordinal && offset_ <= offset));
+    if (!forward && !Reopen()) return false;
+    while (!atHeader_ || ordinal_ < ordinal) {
+        archive_entry* header = nullptr;
+        if (reader_.Next(header) != ArchiveStep::Entry) return readerOpen_ = false;
+        ordinal_ = atHeader_ ? ordinal_ + 1 : 0;
+        atHeader_ = true;
+        offset_ = 0;
+    }
+    while (offset_ < offset) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch_, offset - offset_));
+        const long got = reader_.Read(scratch_, want);
+        if (got <= 0) return readerOpen_ = false;
+        offset_ += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+std::size_t ArchiveContainer::ReadEntry(std::size_t index, std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    const std::uint64_t size = entries_[index].size;
+    if (offset >= size) return 0;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+    if (!MoveTo(held_[index].ordinal, offset)) return 0;
+    std::size_t done = 0;
+    while (done < count) {
+        const long got = reader_.Read(into + done, count - done);
+        if (got <= 0) {
+            readerOpen_ = false;
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+        offset_ += static_cast<std::uint64_t>(got);
+    }
+    return done;
+}
+
+bool ArchiveEntrySource::Open(int& error) {
+    error = 0;
+    return true;
+}
+
+bool ArchiveEntrySource::Size(std::uint64_t& size) {
+    size = container_->Entry(index_).size;
+    return true;
+}
+
+std::size_t ArchiveEntrySource::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    return container_->ReadEntry(index_, offset, into, count);
+}
+
+bool ArchiveEntrySource::ReadLast(std::uint8_t* into, std::size_t count) {
+    const HeldEntry& held = container_->Held(index_);
+    if (count > held.tailLength) return false;
+    std::memcpy(into, held.tail + held.tailLength - count, count);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const ContainerLimits& limits) {
+    auto container = std::make_unique<ArchiveContainer>(bytes, limits);
+    if (!container->List()) return nullptr;
+    return container;
+}
+
+bool IsArchive(ByteSource& bytes) {
+    // On the heap: the reader's buffer would fill a small thread stack.
+    auto reader = std::make_unique<ArchiveReader>(bytes);
+    if (!reader->Open()) return false;
+    archive_entry* header = nullptr;
+    switch (reader->Next(header)) {
+    case ArchiveStep::Entry: return true;
+    case ArchiveStep::End: return (reader->Format() & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR;
+    case ArchiveStep::Damaged: return reader->Format() != 0;
+    }
+    return false;
+}

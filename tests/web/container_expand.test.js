@@ -1,0 +1,134 @@
+// Archives and disk images as the page's module expands them (ecg_expand
+// through ecg_core.js): the pictures and palettes inside handed out with
+// their own bytes under their paths, Shift-JIS names as text, other files
+// left inside, a damaged file or folder named while the rest is handed
+// out, a container inside a container entered once and one deeper only
+// named, and a file that is no container told apart. Images are our own
+// writer's (disk_image.js).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { loadEcgCore } = require('../../integrations/web/ecg_core.js');
+const { Floppy, root } = require('./disk_image.js');
+const model = require('./model.js');
+
+const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
+const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 'ecg_web.wasm');
+
+// 表示ソ in Shift-JIS: both 表 and ソ end in 0x5C, a '\' in ASCII.
+const japanese = Buffer.from([0x95, 0x5c, 0x8e, 0xa6, 0x83, 0x5c]);
+
+const readerOf = (bytes) => (index, offset, count) => bytes.subarray(offset, offset + count);
+const expand = (core, bytes) => core.expand(bytes.length, readerOf(bytes));
+// Paths and bytes, for comparing whole answers.
+const filesOf = (found) => Object.fromEntries(found.files.map(({ path: p, bytes }) => [p, Buffer.from(bytes).toString('hex')]));
+const hex = (files) => Object.fromEntries(Object.entries(files).map(([p, bytes]) => [p, bytes.toString('hex')]));
+
+// A disk of pictures and palettes in the root and in folders, 18 + 3 and
+// Shift-JIS names, and files the page has no use for.
+function pictureDisk() {
+  const files = {
+    'CAT.ECG': model.picture(24, 16, (x, y) => x * 11 + y * 16),
+    'CAT.EPL': model.eelPalette(model.words(1), 16, 16),
+    'PICS/LONGNAMEOF18BYTE.ECG': model.picture(1100, 1, (x) => x),  // two clusters
+    [`PICS/${japanese.toString('latin1')}.ECG`]: model.picture(10, 10, (x, y) => 255 - x * y),
+    'PICS/DEFAULT.EPL': model.rawPalette(model.words(2)),
+    'PICS/EMPTY.ECG': Buffer.alloc(0),
+  };
+  const disk = new Floppy();
+  disk.addFile(root, 'README', 'TXT', Buffer.from('not a picture\n'));
+  disk.addFile(root, 'CAT', 'ECG', files['CAT.ECG']);
+  disk.addFile(root, 'CAT', 'EPL', files['CAT.EPL']);
+  const pics = disk.addFolder(root, 'PICS');
+  disk.addFile(pics, 'LONGNAMEOF18BYTE', 'ECG', files['PICS/LONGNAMEOF18BYTE.ECG']);
+  disk.addFile(pics, japanese, 'ECG', files[`PICS/${japanese.toString('latin1')}.ECG`]);
+  disk.addFile(pics, 'DEFAULT', 'EPL', files['PICS/DEFAULT.EPL']);
+  disk.addFile(pics, 'EMPTY', 'ECG', files['PICS/EMPTY.ECG']);
+  disk.addFile(pics, 'NOTES', 'DOC', Buffer.alloc(3000, 7));
+  const shown = hex(files);
+  shown['PICS/表示ソ.ECG'] = shown[`PICS/${japanese.toString('latin1')}.ECG`];
+  delete shown[`PICS/${japanese.toString('latin1')}.ECG`];
+  return { disk, shown };
+}
+
+test('a disk image: its pictures and palettes, by their paths', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const { disk, shown } = pictureDisk();
+  for (const [what, bytes] of [['raw', disk.bytes], ['DIM', disk.dim()]]) {
+    const found = expand(core, bytes);
+    assert.strictEqual(found.kind, 'a disk image', what);
+    assert.deepStrictEqual(filesOf(found), shown, what);
+    assert.deepStrictEqual(found.problems, [], what);
+    // Each call is whole: the same again.
+    assert.deepStrictEqual(filesOf(expand(core, bytes)), shown, `${what}, again`);
+  }
+});
+
+test('damage inside a disk image is named and the rest handed out', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const good = model.picture(4, 4, (x, y) => x + y);
+  const disk = new Floppy();
+  disk.addFile(root, 'GOOD', 'ECG', good);
+  const loop = disk.addFile(root, 'LOOP', 'ECG', model.picture(40, 40, (x) => x));  // two clusters
+  disk.setFat(loop + 1, loop);
+  const out = disk.addFile(root, 'OUT', 'EPL', model.rawPalette(model.words(3)));
+  disk.setFat(out, 0xff0);  // a cluster the disk does not have
+  // A folder whose one cluster is full, so that its listing goes on into
+  // a cluster the disk does not have.
+  const folder = disk.addFolder(root, 'BROKEN');
+  for (let i = 0; i < 30; i++) disk.addFile(folder, `F${i}`, 'TXT', Buffer.alloc(0));
+  disk.setFat(folder, 0x900);
+  const found = expand(core, disk.bytes);
+  assert.deepStrictEqual(filesOf(found), hex({ 'GOOD.ECG': good }));
+  const byPath = Object.fromEntries(found.problems.map(({ path: p, message }) => [p, message]));
+  assert.deepStrictEqual(Object.keys(byPath).sort(), ['', 'LOOP.ECG', 'OUT.EPL']);
+  assert.match(byPath['LOOP.ECG'], /^not read: .*loop/);
+  assert.match(byPath['OUT.EPL'], /^not read: .*outside/);
+  assert.match(byPath[''], /^a disk image, damaged: .*BROKEN.*; the rest is shown$/);
+});
+
+test('a container inside a container: entered once, deeper only named', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const picture = (seed) => model.picture(6, 5, (x, y) => x * seed + y);
+  const deepest = new Floppy();
+  deepest.addFile(root, 'DEEP', 'ECG', picture(3));
+  const inner = new Floppy();
+  inner.addFile(root, 'INNER', 'ECG', picture(5));
+  inner.addFile(root, 'DEEPER', 'DIM', deepest.dim());
+  const outer = new Floppy();
+  outer.addFile(root, 'TOP', 'ECG', picture(7));
+  const games = outer.addFolder(root, 'GAMES');
+  outer.addFile(games, japanese, 'DIM', inner.dim());
+  const found = expand(core, outer.bytes);
+  assert.deepStrictEqual(filesOf(found), hex({ 'TOP.ECG': picture(7), 'GAMES/表示ソ.DIM/INNER.ECG': picture(5) }));
+  assert.deepStrictEqual(found.problems.map(({ path: p }) => p), ['GAMES/表示ソ.DIM/DEEPER.DIM']);
+  assert.match(found.problems[0].message, /^not opened: a disk image inside a container that is itself inside one/);
+});
+
+test('files that are no container', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const disk = pictureDisk().disk.bytes;
+  const cases = [
+    ['an empty file', Buffer.alloc(0)],
+    ['text', Buffer.from('just some words\n')],
+    // A picture whose size is a floppy's is what its tail says.
+    ['a picture of a floppy\'s size', Buffer.concat([disk.subarray(0, disk.length - 32), model.tail(1232, 1024, '.ECG')])],
+  ];
+  for (const [what, bytes] of cases) assert.strictEqual(expand(core, bytes), null, what);
+});
+
+test('a container whose bytes cannot be read is named', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const { disk } = pictureDisk();
+  const bytes = disk.bytes;
+  // The boot sector and the FAT read, then the page's reader fails.
+  const failing = (index, offset, count) => {
+    if (offset + count > 16 * 1024) throw new Error('the file went away');
+    return bytes.subarray(offset, offset + count);
+  };
+  const found = core.expand(bytes.length, failing);
+  assert.deepStrictEqual(found.files, []);
+  assert.deepStrictEqual(found.problems, [{ path: '', message: 'could not be read: the file went away' }]);
+});
