@@ -168,7 +168,8 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
 void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
     const PaletteFound& palette = decoded.picture.palette;
     if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
-    if (ExamineFile(palette.passedOver).kind != FileKind::Regular) return;  // a folder, a FIFO, nothing
+    // A folder, a FIFO, nothing; inside a container, an entry that could not be read.
+    if (input.container == nullptr && ExamineFile(palette.passedOver).kind != FileKind::Regular) return;
     run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
 }
 

@@ -1,6 +1,23 @@
 #include "input_bytes.h"
 
-#include "entry_palette.h"
+#include <cstring>
+
+#include "container/container_palette.h"
+#include "entry_names.h"
+#include "path_text.h"
+
+namespace {
+
+// An entry's path in `name` made the name messages give it: its
+// container's name, then its path as shown.
+void ShownInside(const ContainerPlace& place, char (&name)[kPathBufferSize]) {
+    const std::string shown = JoinPath(place.shown, NameOfEntry(name, false).shown);
+    const std::size_t length = shown.size() < kPathBufferSize ? shown.size() : kPathBufferSize - 1;
+    std::memcpy(name, shown.data(), length);
+    name[length] = '\0';
+}
+
+}  // namespace
 
 bool InputBytes::Reach(const Input& input) {
     if (input.container == nullptr) {
@@ -40,6 +57,8 @@ const char* InputBytes::PaletteName(const Input& input) const {
 
 void InputBytes::FindPalette(const Input& input, DecodedPicture& decoded) {
     if (entry_ == nullptr || decoded.status != PictureStatus::Decoded) return;
-    FindEntryPalette(open_->Get(), input.entry, input.container->shown, decoded.picture.colours,
-                     decoded.picture.palette);
+    PaletteFound& found = decoded.picture.palette;
+    FindContainerPalette(open_->Get(), input.entry, decoded.picture.colours, found);
+    if (found.origin != PaletteOrigin::None) ShownInside(*input.container, found.name);
+    if (found.passedOverError != 0) ShownInside(*input.container, found.passedOver);
 }

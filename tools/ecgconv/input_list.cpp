@@ -199,17 +199,20 @@ private:
     bool FoundContainer(const std::string& path, const std::string& relativeFolder, const std::string& name,
                         const FileFacts& facts) {
         const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        if (!options_.recursive) {
+            // Told from its first header, not listed: it is not gone into.
+            HeldFileSource file(path.c_str());
+            int error = 0;
+            if (!file.Open(error) || !IsContainer(file)) return false;
+            passedSubfolder_ = true;
+            messages_.PassedOverFile(path, "an archive or disk image; -r goes into it");
+            return true;
+        }
         // An archive is read whole to be listed: the progress line names it meanwhile.
         messages_.Gathering(list_.pictures.size(), path);
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
         if (opened == nullptr) return false;
-        if (!options_.recursive) {
-            passedSubfolder_ = true;
-            messages_.PassedOverFile(path, std::string(ContainerKindText(opened->Get().Kind())) +
-                                               "; -r goes into it");
-            return true;
-        }
         list_.identities.insert(facts.identity);
         const std::string base = options_.outputFolder.empty()
                                      ? path + ".d"
@@ -270,13 +273,12 @@ private:
             return;
         }
         const TailReading tail = ReadTailOf(*source);
-        ContainerKind kind = ContainerKind::DiskImage;
-        const bool inner = tail.kind == ProbeOther && IsContainer(*source, kind);
+        const bool inner = tail.kind == ProbeOther && IsContainer(*source);
         source->Close();
         if (tail.kind == ProbeImage) {
             TakeEntry(found);
         } else if (inner) {
-            FoundNested(found, kind);
+            FoundNested(found);
         } else if (NamedEcg(found.name.writtenName.empty() ? found.shown : found.name.writtenName)) {
             PassOver(found.shown, PassedOver::NotPicture, "not an ECG picture");
         }
@@ -302,15 +304,15 @@ private:
 
     // A container inside a container: entered once, as a subfolder (so
     // with -r only); one inside that is named and passed over.
-    void FoundNested(const EntryFound& found, ContainerKind kind) {
+    void FoundNested(const EntryFound& found) {
         if (!options_.recursive) {
             passedSubfolder_ = true;
             return;
         }
         if (found.place->nested) {
             ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
-            messages_.Warning(found.shown, std::string("passed over: ") + ContainerKindText(kind) +
-                                               " inside a container inside another; only one level is entered");
+            messages_.Warning(found.shown, "passed over: an archive or disk image inside one inside another; "
+                                           "only one level is entered");
             return;
         }
         if (!found.name.problem.empty()) {
@@ -322,7 +324,7 @@ private:
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem, &found.container);
         if (opened == nullptr) {
-            Refuse(found.shown, problem.empty() ? "is no longer a container" : problem);
+            Refuse(found.shown, problem);
             return;
         }
         VisitContainer(place, opened->Get(), JoinPath(found.base, found.name.written));
