@@ -1,8 +1,8 @@
 // Proves that ecg_libarchive links and reads in the build it was compiled
 // for: archives made in memory (a ZIP deflated by zlib with a Shift-JIS
-// name, tar compressed by liblzma and by libbz2) and an LZH that an LZH
-// archiver made at build time (-lh5-), each opened from memory with the
-// formats and filters the programs use, every entry's name compared as raw
+// name, tar compressed by liblzma and by libbz2) and an LZH (-lh5-) and a
+// 7z (LZMA2) that archivers made at build time, each opened from memory
+// with the formats and filters the programs use, every entry's name as raw
 // bytes and its contents byte for byte. The Windows build prints the
 // report and exits 0 or 1; the browser's build exports the check.
 #include <archive.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lzh_fixture.h"
+#include "archive_fixtures.h"
 
 namespace {
 
@@ -221,10 +221,13 @@ std::vector<Case> Cases() {
       {"\x83\x65\x83\x58\x83\x67/\x95\x5C.EPL", Pattern(1024, 1)},
   };
   const Bytes lzh(lzh_fixture, lzh_fixture + sizeof lzh_fixture);
+  const Bytes sevenzip(sevenzip_fixture, sevenzip_fixture + sizeof sevenzip_fixture);
+  const std::vector<Entry> packed = {{"PICTURE.ECG", Pattern(4096, 7)}, {"SUB/PALETTE.EPL", Pattern(1024, 1)}};
   const Bytes tar = MakeTar({{"DIR/PICTURE.ECG", Pattern(5000, 3)}});
   return {
       {"zip deflate", MakeZip(named), named},
-      {"lzh -lh5-", lzh, {{"PICTURE.ECG", Pattern(4096, 7)}, {"SUB/PALETTE.EPL", Pattern(1024, 1)}}},
+      {"lzh -lh5-", lzh, packed},
+      {"7z lzma2", sevenzip, packed},
       {"tar.xz", Xz(tar), {{"DIR/PICTURE.ECG", Pattern(5000, 3)}}},
       {"tar.bz2", Bzip2(tar), {{"DIR/PICTURE.ECG", Pattern(5000, 3)}}},
   };

@@ -39,7 +39,8 @@ test('archives of every kind read through libarchive in the module', async () =>
   // and contents itself).
   for (const line of ['zip deflate (ZIP 2.0 (deflation)): PICTURE.ECG 70000 bytes',
     'zip deflate (ZIP 2.0 (deflation)): \\x83e\\x83X\\x83g/\\x95\\.EPL 1024 bytes',
-    'lzh -lh5- (lha -lh5-): PICTURE.ECG 4096 bytes', 'lzh -lh5- (lha -lh5-): SUB/PALETTE.EPL 1024 bytes', 'tar.xz (POSIX ustar format): DIR/PICTURE.ECG 5000 bytes',
+    'lzh -lh5- (lha -lh5-): PICTURE.ECG 4096 bytes', 'lzh -lh5- (lha -lh5-): SUB/PALETTE.EPL 1024 bytes',
+    '7z lzma2 (7-Zip): PICTURE.ECG 4096 bytes', '7z lzma2 (7-Zip): SUB/PALETTE.EPL 1024 bytes', 'tar.xz (POSIX ustar format): DIR/PICTURE.ECG 5000 bytes',
     'tar.bz2 (POSIX ustar format): DIR/PICTURE.ECG 5000 bytes']) {
     assert.ok(report.includes(line), `${line}\nnot in\n${report}`);
   }
