@@ -1,5 +1,5 @@
 // Builds the one-file page: page.html with its style, its scripts, the
-// worker's script (ecg_core.js, fflate, zip_fallback.js, worker.js), fflate's
+// worker's script (ecg_core.js, worker.js), fflate's
 // browser build and ecg_web.wasm (base64) inlined, so the page needs no
 // other file and no network.
 //   node build_page.js ECG_WEB_WASM OUTPUT_HTML
@@ -27,7 +27,7 @@ function inlined(what, text) {
 const parts = {
   '/*CSS*/': read('page.css'),
   '/*WASM*/': fs.readFileSync(wasmPath).toString('base64'),
-  '/*WORKER*/': inlined('the worker', [read('ecg_core.js'), fflate, read('zip_fallback.js'), read('worker.js')].join('\n')),
+  '/*WORKER*/': inlined('the worker', ['ecg_core.js', 'worker.js'].map(read).join('\n')),
   '/*FFLATE*/': inlined('fflate', fflate),
   '/*PAGE*/': inlined('page.js', read('page.js')),
 };

@@ -69,14 +69,7 @@
         },
       },
     };
-    // The C library's streams (stderr, reached from the C++ library's and
-    // the containers' code) import the system's file calls; the module
-    // opens no file of the system, so each answers "not supported".
-    const compiled = await WebAssembly.compile(wasmBytes);
-    for (const { module: from, name, kind } of WebAssembly.Module.imports(compiled)) {
-      if (from === 'wasi_snapshot_preview1' && kind === 'function' && !(name in imports[from])) imports[from][name] = () => 52;
-    }
-    const instance = await WebAssembly.instantiate(compiled, imports);
+    const { instance } = await WebAssembly.instantiate(wasmBytes, imports);
     const x = instance.exports;
     x._initialize();
     const heap = () => new Uint8Array(x.memory.buffer);
@@ -191,12 +184,11 @@
     // {kind: its kind's text, files: [{path, bytes}], problems: [{path,
     // message}]}, the paths within it as text ('/' between folders, "" the
     // container itself; a container inside it is a folder of its name).
-    // `enterInner` false: a container inside is only named.
-    function expand(size, read, { enterInner = true } = {}) {
+    function expand(size, read) {
       found = [];
       reading = { read };
       try {
-        const kind = x.ecg_expand(0, size, enterInner ? 1 : 0);
+        const kind = x.ecg_expand(0, size);
         if (reading.failed) {
           const { error } = reading.failed;
           return { kind: kind >= 0 ? kindText(kind) : null, files: [], problems: [{ path: '', message: `could not be read: ${error && error.message || error}` }] };
@@ -223,12 +215,12 @@
         else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${text(item.data)}; the rest is shown` });
         else if (item.event === 'enter') open.push({ prefix: `${path}/`, kind: item.kind });
         else if (item.event === 'leave') open.pop();
-        else if (item.event === 'passed-over') problems.push({ path, message: `not opened: ${kindText(item.kind)} inside a container that is itself inside one; only one level is opened` });
+        else if (item.event === 'passed-over') problems.push({ path, message: `passed over: ${kindText(item.kind)} inside a container inside another; only one level is entered` });
       }
       return { files, problems };
     }
 
-    return { listing, decode, expand, nameText, kindText };
+    return { listing, decode, expand };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

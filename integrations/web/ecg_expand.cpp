@@ -6,8 +6,8 @@
 // once, and so is every entry refused and the damage that stopped a
 // listing. A container inside it is entered once, held in memory; one
 // inside that is only named. Nothing is kept between calls.
-//   ecg_expand(file, size, enterInner)   returns the container's
-//                            ContainerKind, or -1 when the file is none
+//   ecg_expand(file, size)   returns the container's ContainerKind, or -1
+//                            when the file is none
 //   ecg_container_kind_text(kind)   "a disk image", ... for the page's messages
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "container/container.h"
+#include "container/nested_container.h"
 #include "page_file.h"
 #include "platform/ascii_case.h"
 
@@ -35,11 +36,6 @@ extern "C" void ecg_container_item(std::int32_t event, std::int32_t kind, const 
     __attribute__((import_module("env"), import_name("ecg_container_item")));
 
 namespace {
-
-// A container inside a container is held whole to be entered; past this
-// it is not looked into (a floppy is 1.2 MiB, an LZH of a disk's files
-// rarely more).
-constexpr std::uint64_t kMostNestedBytes = std::uint64_t{64} << 20;
 
 void Tell(ItemEvent event, int kind, const std::string& path, const std::uint8_t* data = nullptr, std::size_t length = 0) {
     ecg_container_item(event, kind, path.data(), static_cast<std::uint32_t>(path.size()), data,
@@ -99,20 +95,36 @@ void ReadEntry(Container& container, std::size_t index, Held& held) {
 
 void Expand(Container& container, int depth);
 
+// The kind of container file entry `index` is, or -1 when it is none.
+int KindOfEntry(Container& container, std::size_t index) {
+    std::unique_ptr<EntrySource> source = container.OpenFile(index);
+    int error = 0;
+    if (source == nullptr || !source->Open(error)) return -1;
+    std::unique_ptr<Container> inner = OpenContainer(*source);
+    const int kind = inner == nullptr ? -1 : static_cast<int>(inner->Kind());
+    inner.reset();
+    source->Close();
+    return kind;
+}
+
 // A file that is neither a picture nor a palette may be a container:
-// entered when the one being read was dropped itself, else only named.
+// entered, held in memory, when the one being read was dropped itself;
+// else only named.
 void LookInto(Container& container, std::size_t index, const std::string& path, int depth) {
-    if (container.Entries()[index].size > kMostNestedBytes) return;
-    Held held;
-    ReadEntry(container, index, held);
-    if (held.problem != nullptr) return;  // not a picture: what it holds is not the page's business
-    MemoryBytes bytes(held.bytes, held.size);
-    std::unique_ptr<Container> inner = OpenContainer(bytes);
-    if (inner == nullptr) return;
-    const int kind = static_cast<int>(inner->Kind());
-    if (depth > 0) return Tell(kPassedOver, kind, path);
+    if (depth > 0) {
+        const int kind = KindOfEntry(container, index);
+        if (kind >= 0) Tell(kPassedOver, kind, path);
+        return;
+    }
+    std::unique_ptr<NestedContainer> nested;
+    const NestedOpen opened = OpenNestedContainer(container, index, nested);
+    if (opened == NestedOpen::TooLarge && EntryIsContainer(container, index)) {
+        return TellText(kRefused, path, NestedOpenText(opened));
+    }
+    if (opened != NestedOpen::Opened) return;  // not a container, or not one the page can read
+    const int kind = static_cast<int>(nested->Inner().Kind());
     Tell(kEnter, kind, path);
-    Expand(*inner, depth + 1);
+    Expand(nested->Inner(), depth + 1);
     Tell(kLeave, kind, path);
 }
 
@@ -139,14 +151,12 @@ void Expand(Container& container, int depth) {
 
 // Expands file `file` of the page (`size` bytes, read through
 // ecg_file_read) when it is a container: returns its ContainerKind after
-// telling every item, or -1 (nothing told) when it is none. `enterInner`
-// 0: the file is itself inside a container, so one inside it is only
-// named.
-ECG_EXPORT std::int32_t ecg_expand(std::int32_t file, double size, std::int32_t enterInner) {
+// telling every item, or -1 (nothing told) when it is none.
+ECG_EXPORT std::int32_t ecg_expand(std::int32_t file, double size) {
     PageFile bytes(file, size);
     std::unique_ptr<Container> container = OpenContainer(bytes);
     if (container == nullptr) return -1;
-    Expand(*container, enterInner != 0 ? 0 : 1);
+    Expand(*container, 0);
     return static_cast<std::int32_t>(container->Kind());
 }
 

@@ -1,6 +1,6 @@
 // The page's worker: holds the dropped files and decodes on request, so the
 // page stays responsive over a folder of thousands. Comes after ecg_core.js
-// in one script, with fflate and zip_fallback.js (build_page.js joins them).
+// in one script (build_page.js joins them).
 //   {type: 'init', wasm}                      the module's bytes
 //   {type: 'files', id, pick, files: [{path, file}], expand}  the files of
 //        one pick or drop, added to those held; a path held already now
@@ -84,7 +84,6 @@ function runReader(file) {
 
 const isPictureName = (path) => /\.ecg$/i.test(path);
 const isPaletteName = (path) => /\.epl$/i.test(path);
-const isWanted = (path) => isPictureName(path) || isPaletteName(path);
 
 // The pictures and palettes a pick holds: a file that is neither by its
 // name may be an archive or a disk image, which the module expands; its
@@ -95,7 +94,7 @@ function expandContainers(picked, problems) {
     let found = null;
     try {
       if (!isPictureName(entry.path) && !isPaletteName(entry.path)) {
-        found = core.expand(entry.file.size, runReader(entry.file)) ?? expandZipHere(entry.file, core, isWanted);
+        found = core.expand(entry.file.size, runReader(entry.file));
       }
     } catch (error) {
       found = { files: [], problems: [{ path: '', message: `could not be looked into: ${error && error.message || error}` }] };

@@ -104,7 +104,7 @@ test('a container inside a container: entered once, deeper only named', async ()
   const found = expand(core, outer.bytes);
   assert.deepStrictEqual(filesOf(found), hex({ 'TOP.ECG': picture(7), 'GAMES/表示ソ.DIM/INNER.ECG': picture(5) }));
   assert.deepStrictEqual(found.problems.map(({ path: p }) => p), ['GAMES/表示ソ.DIM/DEEPER.DIM']);
-  assert.match(found.problems[0].message, /^not opened: a disk image inside a container that is itself inside one/);
+  assert.match(found.problems[0].message, /^passed over: a disk image inside a container inside another; only one level is entered$/);
 });
 
 test('files that are no container', async () => {

@@ -156,7 +156,8 @@ async function checkLimits(browser, url, work) {
 // 表示ソ in Shift-JIS, as an X680x0 disk holds it.
 const japanese = Buffer.from([0x95, 0x5c, 0x8e, 0xa6, 0x83, 0x5c]);
 
-// A folder holding two disk images and a loose picture: the files each
+// A folder holding two disk images, three archives and a loose picture:
+// the files each
 // image holds, their paths as the page names them, and the bytes (raw
 // names turned into text by hand).
 function makeBoxes(work) {
@@ -175,6 +176,12 @@ function makeBoxes(work) {
     'PICS.ZIP/ユニ.ECG': model.picture(6, 6, (x, y) => x * 40 + y * 2),
     'PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG': model.picture(11, 3, (x, y) => x * 20 + y),
     'PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL': model.rawPalette(model.words(16)),
+    'BROKEN.ZIP/FIRST.ECG': model.picture(13, 5, (x, y) => x * 19 + y * 3),
+    // Runs of one colour, so that jlha compresses them.
+    'ARC.LZH/ART/DOG.ECG': model.picture(64, 24, (x, y) => (x >> 3) * 17 + (y >> 3) * 5),
+    'ARC.LZH/ART/Dog.epl': model.eelPalette(model.words(17), 16, 16),
+    'ARC.LZH/TOP.ECG': model.picture(24, 64, (x, y) => 255 - (x >> 2) * 13 - (y >> 3)),
+    'ARC.LZH/DEFAULT.EPL': model.rawPalette(model.words(18)),
   };
   const deepest = new Floppy();
   deepest.addFile(diskRoot, 'DEEP', 'ECG', model.picture(4, 4, (x) => x));
@@ -212,15 +219,29 @@ function makeBoxes(work) {
     'HUGE.ECG': [model.picture(4, 4, (x) => x), { level: 0 }],
   }));
   for (let at = zip.indexOf('PICS/XXXXXX.ECG'); at >= 0; at = zip.indexOf('PICS/XXXXXX.ECG', at + 1)) japanese.copy(zip, at + 5);
-  // HUGE.ECG says it expands to one byte more than a picture of 2^30
-  // pixels and its tail: its size in the local and the central header.
+  // HUGE.ECG says it holds one byte more than a picture of 2^30 pixels
+  // and its tail, but holds 48: its size in the local and the central
+  // header.
   for (let at = zip.indexOf('HUGE.ECG'); at >= 0; at = zip.indexOf('HUGE.ECG', at + 1)) {
     const central = zip.readUInt32LE(at - 46) === 0x02014b50;
     zip.writeUInt32LE(2 ** 30 + 33, central ? at - 46 + 24 : at - 30 + 22);
   }
+  // A ZIP archive cut inside its second entry's bytes.
+  const whole = Buffer.from(zipSync({
+    'FIRST.ECG': [inside['BROKEN.ZIP/FIRST.ECG'], { level: 0 }],
+    'SECOND.ECG': [model.picture(30, 30, (x, y) => x + y), { level: 0 }],
+  }));
+  const broken = whole.subarray(0, whole.indexOf('SECOND.ECG') + 10 + 400);
+  // An LZH archive packed by Debian's jlha (-lh5-), from the files staged.
+  const lzhFiles = ['ART/DOG.ECG', 'ART/Dog.epl', 'TOP.ECG', 'DEFAULT.EPL'];
+  writeFiles(path.join(work, 'lzh'), Object.fromEntries(lzhFiles.map((name) => [name, inside[`ARC.LZH/${name}`]])));
+  execFileSync('jlha', ['ao5', path.join(work, 'ARC.LZH'), ...lzhFiles], { cwd: path.join(work, 'lzh'), timeout: 30000, stdio: 'ignore' });
+  const lzh = fs.readFileSync(path.join(work, 'ARC.LZH'));
+  // The pictures compressed (a palette's random words may be stored).
+  assert.ok(lzh.toString('latin1').split('-lh5-').length - 1 >= 2, 'jlha packed the pictures with -lh5-');
   writeFiles(path.join(work, 'boxes'), {
     'GAME.XDF': game.bytes, 'BAD.XDF': bad.bytes, 'LOOSE.ECG': model.picture(5, 3, (x, y) => x * 50 + y),
-    'PICS.ZIP': zip, 'BROKEN.ZIP': zip.subarray(0, zip.length >> 1),
+    'PICS.ZIP': zip, 'BROKEN.ZIP': broken, 'ARC.LZH': lzh,
   });
   // The same files loose, for ecgthumb to read natively.
   writeFiles(path.join(work, 'unpacked'), inside);
@@ -230,6 +251,9 @@ function makeBoxes(work) {
     'boxes/GAME.XDF/PICS/表示ソ.ECG': { inside: 'GAME.XDF/PICS/表示ソ.ECG', palette: 'boxes/GAME.XDF/PICS/DEFAULT.EPL', colours: colours('GAME.XDF/PICS/DEFAULT.EPL') },
     'boxes/GAME.XDF/INNER.DIM/SUB.ECG': { inside: 'GAME.XDF/INNER.DIM/SUB.ECG', palette: 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', colours: colours('GAME.XDF/INNER.DIM/SUB.EPL') },
     'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp },
+    'boxes/BROKEN.ZIP/FIRST.ECG': { inside: 'BROKEN.ZIP/FIRST.ECG', palette: null, colours: model.greyRamp },
+    'boxes/ARC.LZH/ART/DOG.ECG': { inside: 'ARC.LZH/ART/DOG.ECG', palette: 'boxes/ARC.LZH/ART/Dog.epl', colours: colours('ARC.LZH/ART/Dog.epl') },
+    'boxes/ARC.LZH/TOP.ECG': { inside: 'ARC.LZH/TOP.ECG', palette: 'boxes/ARC.LZH/DEFAULT.EPL', colours: colours('ARC.LZH/DEFAULT.EPL') },
     'boxes/PICS.ZIP/PICS/CAT.ECG': { inside: 'PICS.ZIP/PICS/CAT.ECG', palette: 'boxes/PICS.ZIP/PICS/cat.epl', colours: colours('PICS.ZIP/PICS/cat.epl') },
     'boxes/PICS.ZIP/PICS/表示ソ.ECG': { inside: 'PICS.ZIP/PICS/表示ソ.ECG', palette: 'boxes/PICS.ZIP/PICS/Default.Epl', colours: colours('PICS.ZIP/PICS/Default.Epl') },
     'boxes/PICS.ZIP/ユニ.ECG': { inside: 'PICS.ZIP/ユニ.ECG', palette: null, colours: model.greyRamp },
@@ -241,8 +265,10 @@ function makeBoxes(work) {
   }
   const problems = [
     ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
-    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: /],
-    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^not opened: a disk image inside a container that is itself inside one; only one level is opened$/],
+    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: SECOND\.ECG: .*; the rest is shown$/],
+    ['boxes/BROKEN.ZIP/SECOND.ECG', /^not read: /],
+    ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^passed over: a disk image inside a container inside another; only one level is entered$/],
+    ['boxes/PICS.ZIP', /^a ZIP archive, damaged: HUGE\.ECG: /],
     ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
     ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
   ];
@@ -285,14 +311,14 @@ async function checkContainers(browser, url, work, boxes) {
       if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
       else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
     }
-    assert.match(await page.textContent('#pick-note'), /^Added 9 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
+    assert.match(await page.textContent('#pick-note'), /^Added 12 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
     assert.strictEqual(await page.isVisible('#problems-box'), true);
     const problems = await page.$$eval('#problems li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.message').textContent]));
     assert.deepStrictEqual(problems.map(([p]) => p), boxes.problems.map(([p]) => p));
     problems.forEach(([p, message], i) => assert.match(message, boxes.problems[i][1], p));
     // The palette menu offers the palettes inside too.
     const offered = await page.$$eval('#palette-choice option', (options) => options.map((o) => o.value).filter(Boolean));
-    assert.deepStrictEqual(offered, ['boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
+    assert.deepStrictEqual(offered, ['boxes/ARC.LZH/ART/Dog.epl', 'boxes/ARC.LZH/DEFAULT.EPL', 'boxes/GAME.XDF/CAT.EPL', 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', 'boxes/GAME.XDF/PICS/DEFAULT.EPL',
       'boxes/PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL', 'boxes/PICS.ZIP/PICS/Default.Epl', 'boxes/PICS.ZIP/PICS/cat.epl']);
 
     const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
@@ -474,23 +500,25 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
 test('the page from file:// and from 127.0.0.1', async () => {
   assert.ok(fs.existsSync(pageFile), `${pageFile} is not built`);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-page-'));
-  const disk = makeDisk(path.join(work, 'disk'));
-  disk.picks = makePicks(work);
-  const boxes = makeBoxes(work);
-  const server = await serve(pageFile);
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  let server = null;
+  let browser = null;
   try {
+    const disk = makeDisk(path.join(work, 'disk'));
+    disk.picks = makePicks(work);
+    const boxes = makeBoxes(work);
+    server = await serve(pageFile);
+    browser = await chromium.launch({
+      executablePath: findChromium(),
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'],
+    });
     await checkPage(browser, `file://${pageFile}`, work, disk, true);
     await checkPage(browser, `http://127.0.0.1:${server.address().port}/`, work, disk, false);
     await checkLimits(browser, `file://${pageFile}`, work);
     await checkContainers(browser, `file://${pageFile}`, work, boxes);
   } finally {
-    await browser.close();
-    server.close();
+    if (browser) await browser.close();
+    if (server) server.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
 });
