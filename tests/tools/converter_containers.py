@@ -355,8 +355,8 @@ CASES = [
          dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), native=False),
     Case("a container in a container entered; one deeper named as passed over", nested_too_deep,
          ["-r", "-o", "out", "n"], 0,
-         [Whole("ecgconv: n/TOP.ZIP/MID.ZIP/DEEP.XDF: passed over: an archive or disk image inside one inside "
-                "another; only one level is entered"), summary(2, passed=["1 passed over: a container nested too deep"])],
+         [Whole("ecgconv: n/TOP.ZIP/MID.ZIP/DEEP.XDF: passed over: a disk image inside a container inside another; "
+                "only one level is entered"), summary(2, passed=["1 passed over: a container nested too deep"])],
          {"out/TOP.ZIP/T.png": out_of("n/TOP.ZIP", "T.ECG", "T.EPL"),
           "out/TOP.ZIP/MID.ZIP/M.png": out_of("made/MID.ZIP", "M.ECG", "M.EPL")}),
     Case("... without -r a container inside is a subfolder passed over", nested_too_deep, ["-o", "out", "n/TOP.ZIP"],

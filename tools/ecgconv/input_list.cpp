@@ -311,8 +311,12 @@ private:
         }
         if (found.place->nested) {
             ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
-            messages_.Warning(found.shown, "passed over: an archive or disk image inside one inside another; "
-                                           "only one level is entered");
+            // Opened only to say what it is, in the page's words too.
+            std::unique_ptr<NestedContainer> deeper;
+            const bool known = OpenNestedContainer(found.container, found.index, deeper) == NestedOpen::Opened;
+            const std::string what = known ? ContainerKindText(deeper->Inner().Kind()) : "an archive or disk image";
+            messages_.Warning(found.shown, "passed over: " + what +
+                                               " inside a container inside another; only one level is entered");
             return;
         }
         if (!found.name.problem.empty()) {
