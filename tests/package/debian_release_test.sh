@@ -12,8 +12,9 @@
 #     Exec line making a coloured thumbnail, shared-mime-info knowing
 #     *.ecg, and Qt 5 and Qt 6 (PyQt) reading the card through the
 #     installed plug-ins, pixel for pixel as the converter wrote it;
-#   - `apt-get purge` of the packages leaves none of their files and no
-#     trace of *.ecg in the MIME database.
+#   - `apt-get purge --autoremove` of the packages (the libraries apt
+#     installed for them go too) leaves none of their files and no trace
+#     of *.ecg in the MIME database.
 # The root's base (debootstrap minbase with man-db, shared-mime-info and
 # PyQt 5 and 6, about 700 MB) is made once and kept as a tarball in
 # ECG_DEBIAN_ROOT_CACHE (default /var/cache/ecgload): system state that
@@ -149,8 +150,10 @@ as_user python3 /tmp/qt_read_check.py PyQt5 /home/user/card/TESTCARD.ECG /home/u
 as_user python3 /tmp/qt_read_check.py PyQt6 /home/user/card/TESTCARD.ECG /home/user/png/TESTCARD.png \
   /home/user/thumbnail.png 32 || fail "Qt 6 with the installed plug-in"
 
-echo "== apt-get purge leaves nothing"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${packages[@]}" >"$work/purge.log" 2>&1 ||
+echo "== apt-get purge --autoremove leaves nothing"
+# With the libraries apt installed for them alone (libarchive for the
+# converter), as `apt-get purge --autoremove` removes them for a user.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge --autoremove -y -q "${packages[@]}" >"$work/purge.log" 2>&1 ||
   { tail -30 "$work/purge.log" >&2; fail "apt-get purge failed"; }
 rm -rf "$target/tmp/debs" "$target/tmp/qt_read_check.py"
 file_list >"$work/after"
