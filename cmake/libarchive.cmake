@@ -42,6 +42,8 @@ foreach(line IN LISTS source_lines)
   set(ecg_source_${name} ${folder})
   set(ecg_version_${name} ${CMAKE_MATCH_3})
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/third_party_notices.cmake)
+ecg_write_third_party_notices()
 
 # What was built is kept in ECG_THIRD_PARTY_CACHE under a key of
 # everything it was built from (these files, the sources' versions, the

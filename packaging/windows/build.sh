@@ -71,7 +71,12 @@ cp "$bin32/ecgconv.exe" "$bin32/ecghost.exe" "$stage/bin/"
 cp "$bin32/ecgload.dll" "$stage/plugin/"
 cp "$bin32/ecgthumb32.dll" "$bin64/ecgthumb64.dll" "$stage/thumbnails/"
 cp "$root/README.md" "$root/LICENSE" "$stage/"
-touch -d "@$stamp" "$stage"/*/* "$stage"/*.md "$stage/LICENSE"
+# The licences of the libraries linked into the programs (written by the
+# build from their Debian packages), CRLF for Notepad.
+notices=$root/build/mingw/THIRD-PARTY-NOTICES.txt
+[[ -f $notices ]] || die "$notices is missing (configure build/mingw)"
+sed 's/$/\r/' "$notices" >"$stage/THIRD-PARTY-NOTICES.txt"
+touch -d "@$stamp" "$stage"/*/* "$stage"/*.md "$stage/LICENSE" "$stage/THIRD-PARTY-NOTICES.txt"
 
 # Name-based ids: the product code from the version alone (every version a
 # new product, the same one each time it is built), the package code from
@@ -110,6 +115,7 @@ mkdir -p "$portable"
 cp "$bin32"/{ecgconv.exe,ecghost.exe,ecgload.dll,ecgthumb32.dll} "$bin64/ecgthumb64.dll" \
   "$root/README.md" "$root/LICENSE" "$portable/"
 sed 's/$/\r/' "$here/THUMBNAILS.txt" >"$portable/THUMBNAILS.txt"
+cp "$stage/THIRD-PARTY-NOTICES.txt" "$portable/"
 python3 "$here/portable_zip.py" "$work/$name.zip" "$work/zip" "$name" "$stamp" || die "the zip could not be written"
 mv -f "$work/$name.zip" "$dist/$name.zip"
 echo "packaging/windows/build.sh: wrote $dist/ecgload-$version-win64.msi and $dist/$name.zip"

@@ -111,7 +111,7 @@ no_handler_keys() {  # VIEW ROOT
 
 echo "== the zip: its files"
 name=ecgload-$version-windows
-expected=$(printf "$name/%s\n" LICENSE README.md THUMBNAILS.txt ecgconv.exe ecghost.exe ecgload.dll ecgthumb32.dll \
+expected=$(printf "$name/%s\n" LICENSE README.md THIRD-PARTY-NOTICES.txt THUMBNAILS.txt ecgconv.exe ecghost.exe ecgload.dll ecgthumb32.dll \
   ecgthumb64.dll)
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip") ||
   stop "$zip is not a zip"
@@ -121,6 +121,13 @@ portable=$work/zip/$name
 for pair in ecgconv.exe:"$bin32" ecghost.exe:"$bin32" ecgload.dll:"$bin32" ecgthumb32.dll:"$bin32" \
   ecgthumb64.dll:"$bin64" README.md:"$root" LICENSE:"$root"; do
   cmp -s "$portable/${pair%%:*}" "${pair#*:}/${pair%%:*}" || fail "the zip's ${pair%%:*} is not ${pair#*:}/${pair%%:*}"
+done
+# The licences of every library linked in, as the build wrote them, CRLF.
+notices=$root/build/mingw/THIRD-PARTY-NOTICES.txt
+cmp -s "$portable/THIRD-PARTY-NOTICES.txt" <(sed 's/$/\r/' "$notices") ||
+  fail "the zip's THIRD-PARTY-NOTICES.txt is not $notices with CRLF line ends"
+for library in libarchive libz-mingw-w64-dev xz-utils bzip2; do
+  grep -q "^==== $library " "$notices" || fail "$notices names no $library"
 done
 text=$portable/THUMBNAILS.txt
 python3 -c 'import sys; t = open(sys.argv[1], "rb").read(); sys.exit(not (t.endswith(b"\r\n") and t.count(b"\n") == t.count(b"\r\n")))' \
@@ -213,7 +220,7 @@ echo "== msiexec /i: the files in place under $install_dir"
 msiexec /i "$msi" || stop "msiexec /i failed (exit $?)"
 [[ $(products) == "$new_code" ]] || fail "the installed products are '$(products)', expected $new_code"
 installed=$(cd "$install_unix" && find . -type f | sed 's,^\./,,' | LC_ALL=C sort)
-expected=$(printf '%s\n' LICENSE README.md bin/ecgconv.exe bin/ecghost.exe plugin/ecgload.dll thumbnails/ecgthumb32.dll \
+expected=$(printf '%s\n' LICENSE README.md THIRD-PARTY-NOTICES.txt bin/ecgconv.exe bin/ecghost.exe plugin/ecgload.dll thumbnails/ecgthumb32.dll \
   thumbnails/ecgthumb64.dll)
 [[ $installed == "$expected" ]] || fail "$install_dir holds"$'\n'"$installed"$'\n'"expected"$'\n'"$expected"
 for pair in bin/ecgconv.exe:"$bin32" bin/ecghost.exe:"$bin32" plugin/ecgload.dll:"$bin32" \
@@ -221,6 +228,8 @@ for pair in bin/ecgconv.exe:"$bin32" bin/ecghost.exe:"$bin32" plugin/ecgload.dll
   file=${pair%%:*}
   cmp -s "$install_unix/$file" "${pair#*:}/${file##*/}" || fail "the installed $file is not ${pair#*:}/${file##*/}"
 done
+cmp -s "$install_unix/THIRD-PARTY-NOTICES.txt" "$portable/THIRD-PARTY-NOTICES.txt" ||
+  fail "the installed THIRD-PARTY-NOTICES.txt is not the zip's"
 
 echo "== the installed programs: ecgconv.exe from its folder and on PATH, ecghost.exe through the plug-in"
 "$native/ecgsample" --size 40x30 "$work/card" >/dev/null || stop "ecgsample failed"
