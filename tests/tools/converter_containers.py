@@ -174,6 +174,12 @@ def looping_disk(root):
          "--cut", str(14 * 1024))  # the system area and the first file's cluster
 
 
+def damaged_palette(root):
+    """A companion whose chain loops, beside the folder's default.epl."""
+    disk(root, "p/PAL.XDF", {"CAT.ECG": picture(3, 3, seed=27), "CAT.EPL": eel_palette(27),
+                             "default.epl": eel_palette(28)}, "--loop", "CAT.EPL")
+
+
 def truncated_zip(root):
     files = {"A.ECG": picture(3, 3, seed=14), "A.EPL": eel_palette(14),
              "B.ECG": noise_picture(64, 64, seed=15), "C.ECG": picture(2, 2, seed=16)}
@@ -183,6 +189,19 @@ def truncated_zip(root):
     offset = data.index(b"B.ECG") + 5 + 2000
     (root / "z/CUT.ZIP").write_bytes(data[:offset])
     zip_archive(root, "z/GOOD.ZIP", {"G.ECG": picture(2, 3, seed=17), "default.epl": eel_palette(17)})
+
+
+def expanding_zip(root):
+    """An entry that expands past what any picture needs (2^30 pixels and
+    its tail) from a few hundred kilobytes, beside a good picture."""
+    zip_archive(root, "x/BOMB.ZIP", {"OK.ECG": picture(3, 2, seed=29), "default.epl": eel_palette(29)})
+    with zipfile.ZipFile(root / "x/BOMB.ZIP", "a", zipfile.ZIP_DEFLATED) as out:
+        huge = zipfile.ZipInfo("HUGE.ECG")
+        huge.compress_type = zipfile.ZIP_DEFLATED
+        with out.open(huge, "w", force_zip64=True) as entry:
+            zeros = bytes(1 << 24)
+            for _ in range(65):  # 1 GiB and 16 MiB
+                entry.write(zeros)
 
 
 HOSTILE = ["../x.ECG", "/abs.ECG", "C:x.ECG", "a/../../y.ECG"]
@@ -297,11 +316,23 @@ CASES = [
           "ecgconv: d/CUT.XDF/FIRST.ECG: no palette found", summary(2, failed=2, without=1)],
          {"out/CUT.XDF/FIRST.png": Out(staged("d/CUT.XDF", "FIRST.ECG"), "black"),
           "out/LOOP.XDF/GOOD.png": out_of("d/LOOP.XDF", "GOOD.ECG", "GOOD.EPL")}),
+    Case("a damaged palette inside: named, the picture coloured from default.epl; no failure", damaged_palette,
+         ["-o", "out", "p/PAL.XDF"], 0,
+         # (the reason between them is the system's words, with a '/' of their own)
+         ["p/PAL.XDF/CAT.ECG is coloured from p/PAL.XDF/default.epl instead"],
+         {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
+    Case("... named as passed over with -v", damaged_palette, ["-v", "-o", "out", "p/PAL.XDF"], 0,
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: passed over: the cluster chain loops (named as a palette)"),
+          "ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette"],
+         {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("a truncated ZIP named, exit 1; what comes before the cut and the other archive converted", truncated_zip,
          ["-r", "-o", "out", "z"], 1,
          ["ecgconv: z/CUT.ZIP/B.ECG: ", "ecgconv: z/CUT.ZIP: damaged (a ZIP archive): ", summary(2, failed=2)],
          {"out/CUT.ZIP/A.png": out_of("z/CUT.ZIP", "A.ECG", "A.EPL"),
           "out/GOOD.ZIP/G.png": out_of("z/GOOD.ZIP", "G.ECG", "default.epl")}),
+    Case("an entry that expands past a picture's bound is refused by name; the rest converted", expanding_zip,
+         ["-o", "out", "x/BOMB.ZIP"], 1, ["ecgconv: x/BOMB.ZIP/HUGE.ECG: ", summary(1, failed=1)],
+         {"out/OK.png": out_of("x/BOMB.ZIP", "OK.ECG", "default.epl")}),
     Case("names that lead outside are refused by name, nothing written outside -o", hostile_zip,
          ["-r", "-o", "out", "h"], 1, HOSTILE_REFUSED, {"out/EVIL.ZIP/OK.png": out_of("h/EVIL.ZIP", "OK.ECG", "default.epl")}),
     Case("... nor outside NAME.d without -o", hostile_zip, ["-r", "h"], 1, HOSTILE_REFUSED,
@@ -353,7 +384,8 @@ CASES = [
 
 
 # The cases that need the archive library.
-WITH_ARCHIVES = {whole_tree, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep, many_large_in_zip}
+WITH_ARCHIVES = {whole_tree, expanding_zip, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep,
+                 many_large_in_zip}
 
 
 def main():

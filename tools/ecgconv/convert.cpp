@@ -6,10 +6,9 @@
 
 #include "bmp_output.h"
 #include "console.h"
-#include "decode/held_file_source.h"
 #include "eel/palette.h"
-#include "entry_palette.h"
 #include "eel/probe.h"
+#include "input_bytes.h"
 #include "output_file.h"
 #include "path_text.h"
 #include "picture_decode.h"
@@ -169,7 +168,8 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
 void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
     const PaletteFound& palette = decoded.picture.palette;
     if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
-    if (ExamineFile(palette.passedOver).kind != FileKind::Regular) return;  // a folder, a FIFO, nothing
+    // A folder, a FIFO, nothing; inside a container, an entry that could not be read.
+    if (input.container == nullptr && ExamineFile(palette.passedOver).kind != FileKind::Regular) return;
     run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
 }
 
@@ -216,65 +216,15 @@ void KeepTime(const Input& input, ConversionRun& run) {
     if (error != 0) run.messages.Warning(input.output, "cannot give it its input's time: " + SystemReason(error));
 }
 
-// The bytes of one input: its file, or its entry in the container the run
-// holds open (opened when the first of its pictures comes).
-class InputBytes {
-public:
-    // False, said, when the input cannot be reached.
-    bool Reach(const Input& input, ConversionRun& run) {
-        if (input.container == nullptr) {
-            file_.reset(new HeldFileSource(input.path.c_str()));
-            return true;
-        }
-        if (run.container == nullptr || &run.container->Place() != input.container.get()) {
-            run.container.reset();
-            std::string problem;
-            run.container = OpenedContainer::Open(input.container, problem);
-            if (run.container == nullptr) {
-                const std::string why = problem.empty() ? "is no longer an archive or disk image" : problem;
-                run.messages.Error(input.path, "cannot open: " + input.container->shown + " " + why);
-                return false;
-            }
-        }
-        Container& container = run.container->Get();
-        const std::vector<ContainerEntry>& entries = container.Entries();
-        if (input.entry < entries.size() && entries[input.entry].path == input.inner) {
-            entry_ = container.OpenFile(input.entry);
-        }
-        if (entry_ == nullptr) {
-            run.messages.Error(input.path, "cannot open: " + input.container->shown + " changed since it was read");
-            return false;
-        }
-        return true;
-    }
-
-    PictureSource& Source() { return entry_ != nullptr ? static_cast<PictureSource&>(*entry_) : *file_; }
-
-    // The name the decode finds the palette for itself: none inside a
-    // container, whose palette FindPalette finds inside it.
-    const char* PaletteName(const Input& input) const {
-        return input.container == nullptr ? input.path.c_str() : nullptr;
-    }
-    void FindPalette(const Input& input, ConversionRun& run, DecodedPicture& decoded) {
-        if (entry_ == nullptr || decoded.status != PictureStatus::Decoded) return;
-        FindEntryPalette(run.container->Get(), input.entry, input.container->shown, decoded.picture.colours,
-                         decoded.picture.palette);
-    }
-
-private:
-    std::unique_ptr<HeldFileSource> file_;
-    std::unique_ptr<EntrySource> entry_;
-};
-
 // The tail first, so that what is wrong with the input is said before
 // anything about its output; the output claimed next (its palette is known
 // by then); the rows read last, only for an output that is to be written.
 bool Convert(const Input& input, ConversionRun& run) {
-    InputBytes bytes;
-    if (!bytes.Reach(input, run)) return false;
+    InputBytes bytes(run.container, run.messages);
+    if (!bytes.Reach(input)) return false;
     PictureSource& file = bytes.Source();
     DecodedPicture decoded = ExamineToConvert(file, bytes.PaletteName(input));
-    bytes.FindPalette(input, run, decoded);
+    bytes.FindPalette(input, decoded);
     if (decoded.status != PictureStatus::Decoded) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         return false;
@@ -318,13 +268,13 @@ bool Convert(const Input& input, ConversionRun& run) {
 }
 
 void Describe(const Input& input, ConversionRun& run) {
-    InputBytes bytes;
-    if (!bytes.Reach(input, run)) {
+    InputBytes bytes(run.container, run.messages);
+    if (!bytes.Reach(input)) {
         ++run.tally.failed;
         return;
     }
     DecodedPicture decoded = ExaminePicture(bytes.Source(), bytes.PaletteName(input));
-    bytes.FindPalette(input, run, decoded);
+    bytes.FindPalette(input, decoded);
     if (decoded.status != PictureStatus::Decoded) {
         run.messages.Error(input.path, DecodeProblem(decoded));
         ++run.tally.failed;

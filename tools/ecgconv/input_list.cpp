@@ -199,17 +199,20 @@ private:
     bool FoundContainer(const std::string& path, const std::string& relativeFolder, const std::string& name,
                         const FileFacts& facts) {
         const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        if (!options_.recursive) {
+            // Told from its first header, not listed: it is not gone into.
+            HeldFileSource file(path.c_str());
+            int error = 0;
+            if (!file.Open(error) || !IsContainer(file)) return false;
+            passedSubfolder_ = true;
+            messages_.PassedOverFile(path, "an archive or disk image; -r goes into it");
+            return true;
+        }
         // An archive is read whole to be listed: the progress line names it meanwhile.
         messages_.Gathering(list_.pictures.size(), path);
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
         if (opened == nullptr) return false;
-        if (!options_.recursive) {
-            passedSubfolder_ = true;
-            messages_.PassedOverFile(path, std::string(ContainerKindText(opened->Get().Kind())) +
-                                               "; -r goes into it");
-            return true;
-        }
         list_.identities.insert(facts.identity);
         const std::string base = options_.outputFolder.empty()
                                      ? path + ".d"
@@ -236,10 +239,13 @@ private:
             const EntryName name = NameOfEntry(entry.path, options_.utf8Names);
             const std::string shown = JoinPath(place->shown, name.shown);
             messages_.Gathering(list_.pictures.size(), FolderOfPath(shown));
-            if (!entry.problem.empty()) {
+            if (!entry.problem.empty() && NamedEpl(entry.path)) {
+                // A palette's name: the picture it colours says so.
+                messages_.PassedOverFile(shown, entry.problem + " (named as a palette)");
+            } else if (!entry.problem.empty()) {
                 Refuse(shown, entry.problem);
-                continue;
             }
+            if (!entry.problem.empty()) continue;
             FoundEntry({place, container, index, name, shown, base});
         }
         if (!container.Damage().empty()) {
@@ -267,13 +273,12 @@ private:
             return;
         }
         const TailReading tail = ReadTailOf(*source);
-        ContainerKind kind = ContainerKind::DiskImage;
-        const bool inner = tail.kind == ProbeOther && IsContainer(*source, kind);
+        const bool inner = tail.kind == ProbeOther && IsContainer(*source);
         source->Close();
         if (tail.kind == ProbeImage) {
             TakeEntry(found);
         } else if (inner) {
-            FoundNested(found, kind);
+            FoundNested(found);
         } else if (NamedEcg(found.name.writtenName.empty() ? found.shown : found.name.writtenName)) {
             PassOver(found.shown, PassedOver::NotPicture, "not an ECG picture");
         }
@@ -299,14 +304,18 @@ private:
 
     // A container inside a container: entered once, as a subfolder (so
     // with -r only); one inside that is named and passed over.
-    void FoundNested(const EntryFound& found, ContainerKind kind) {
+    void FoundNested(const EntryFound& found) {
         if (!options_.recursive) {
             passedSubfolder_ = true;
             return;
         }
         if (found.place->nested) {
             ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
-            messages_.Warning(found.shown, std::string("passed over: ") + ContainerKindText(kind) +
+            // Opened only to say what it is, in the page's words too.
+            std::unique_ptr<NestedContainer> deeper;
+            const bool known = OpenNestedContainer(found.container, found.index, deeper) == NestedOpen::Opened;
+            const std::string what = known ? ContainerKindText(deeper->Inner().Kind()) : "an archive or disk image";
+            messages_.Warning(found.shown, "passed over: " + what +
                                                " inside a container inside another; only one level is entered");
             return;
         }
@@ -319,7 +328,7 @@ private:
         std::string problem;
         std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem, &found.container);
         if (opened == nullptr) {
-            Refuse(found.shown, problem.empty() ? "is no longer a container" : problem);
+            Refuse(found.shown, problem);
             return;
         }
         VisitContainer(place, opened->Get(), JoinPath(found.base, found.name.written));

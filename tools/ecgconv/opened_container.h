@@ -1,23 +1,19 @@
 // An archive or a disk image the converter reads as a folder, opened from
 // where it lies: a file, or an entry of the container a file is (entered
-// once, its bytes held in memory up to kMostNestedBytes; a container inside
-// that is passed over). A place is opened once to list it while the inputs
+// once, its bytes held in memory up to kMostNestedBytes, nested_container.h;
+// a container inside that is passed over). A place is opened once to list it while the inputs
 // are gathered, and again to convert its pictures, in order, while it
 // stays open; nothing of it is held in between, so a tree of many
 // archives holds one open at a time.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "container/container.h"
+#include "container/nested_container.h"
 #include "decode/held_file_source.h"
-
-// The most bytes a container inside a container may have to be entered.
-constexpr std::uint64_t kMostNestedBytes = std::uint64_t{64} << 20;
 
 struct ContainerPlace {
     std::string file;        // the file on disk that is, or holds, the container
@@ -35,7 +31,7 @@ public:
     static std::unique_ptr<OpenedContainer> Open(std::shared_ptr<const ContainerPlace> place, std::string& problem,
                                                  Container* outer = nullptr);
 
-    Container& Get() { return *container_; }
+    Container& Get() { return *opened_; }
     const ContainerPlace& Place() const { return *place_; }
 
     OpenedContainer(const OpenedContainer&) = delete;
@@ -49,10 +45,7 @@ private:
     std::shared_ptr<const ContainerPlace> place_;
     HeldFileSource file_;
     std::unique_ptr<Container> outer_;  // nested: the file's container
-    std::vector<std::uint8_t> held_;    // nested: the entry's bytes
-    std::unique_ptr<MemoryBytes> heldBytes_;
-    std::unique_ptr<Container> container_;
+    std::unique_ptr<NestedContainer> nested_;
+    std::unique_ptr<Container> container_;  // not nested
+    Container* opened_ = nullptr;           // the one of the two
 };
-
-// Whether the bytes of `source` (opened) are a container; nothing of it is kept.
-bool IsContainer(ByteSource& source, ContainerKind& kind);
