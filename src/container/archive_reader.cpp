@@ -34,26 +34,49 @@ bool HasZipEnd(ByteSource& bytes, std::uint64_t size) {
     return false;
 }
 
+// Whether this build's libarchive can decode names from code page 932 (it
+// can where it has iconv or Windows' code pages; the browser's build has
+// neither).
+bool LhaNamesDecoded() {
+    static const bool decoded = [] {
+        archive* probe = archive_read_new();
+        if (!probe) return false;
+        archive_read_support_format_lha(probe);
+        const bool ok = archive_read_set_format_option(probe, "lha", "hdrcharset", "CP932") == ARCHIVE_OK;
+        archive_read_free(probe);
+        return ok;
+    }();
+    return decoded;
+}
+
 // The library turns names an archive calls Unicode (7z, UTF-8 ZIP, pax)
 // into the locale's charset, and drops those that do not fit, as every
 // name beyond ASCII in the C locale. Read in a UTF-8 locale, they come out
-// as UTF-8 whatever the program's locale; names in no charset (Shift-JIS)
-// are bytes the library does not convert either way.
-class Utf8Names {
+// as UTF-8 whatever the program's locale. An LZH name it cannot decode
+// from Shift-JIS it still turns into wide characters by the locale, and
+// refuses the header when that fails, as UTF-8 does for Shift-JIS: such
+// names are read in the C library's C locale, which in the browser's build
+// (musl) maps every byte to a character of its own and back, so they come
+// out as the bytes stored.
+class NamesLocale {
 public:
-    Utf8Names() {
+    explicit NamesLocale(bool bytes) {
 #if !defined(_WIN32)
         static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-        if (utf8) before_ = uselocale(utf8);
+        static const locale_t c = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+        const locale_t wanted = bytes ? c : utf8;
+        if (wanted) before_ = uselocale(wanted);
+#else
+        (void)bytes;
 #endif
     }
-    ~Utf8Names() {
+    ~NamesLocale() {
 #if !defined(_WIN32)
         if (before_) uselocale(before_);
 #endif
     }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
+    NamesLocale(const NamesLocale&) = delete;
+    NamesLocale& operator=(const NamesLocale&) = delete;
 
 private:
 #if !defined(_WIN32)
@@ -149,7 +172,7 @@ bool ArchiveReader::Open() {
     if (!candidatesFound_) candidates_ = CandidatesOf(*bytes_, size_);
     candidatesFound_ = true;
     if (candidates_ == 0) return false;
-    const Utf8Names names;
+    const NamesLocale names(NamesAsBytes());
     archive_ = archive_read_new();
     if (!archive_) return false;
     if (candidates_ & kTar) archive_read_support_format_tar(archive_);
@@ -180,7 +203,7 @@ bool ArchiveReader::Open() {
 
 ArchiveStep ArchiveReader::Next(archive_entry*& entry) {
     if (!archive_) return ArchiveStep::Damaged;
-    const Utf8Names names;
+    const NamesLocale names(NamesAsBytes());
     const int result = archive_read_next_header(archive_, &entry);
     if (result == ARCHIVE_EOF) return ArchiveStep::End;
     // A warning (a name not in the locale's charset, say) still gives the entry.
@@ -195,7 +218,7 @@ long ArchiveReader::Read(std::uint8_t* into, std::size_t count) {
 }
 
 std::string ArchiveReader::Name(archive_entry* entry) const {
-    const Utf8Names names;
+    const NamesLocale names(NamesAsBytes());
     if ((Format() & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {
         const char* utf8 = archive_entry_pathname_utf8(entry);
         std::string sjis;
@@ -206,9 +229,14 @@ std::string ArchiveReader::Name(archive_entry* entry) const {
     return name ? name : "";
 }
 
+bool ArchiveReader::NamesAsBytes() const { return (candidates_ & kLha) != 0 && !LhaNamesDecoded(); }
+
 int ArchiveReader::Format() const { return archive_ ? archive_format(archive_) : 0; }
 
 std::string ArchiveReader::Error() const {
     const char* text = archive_ ? archive_error_string(archive_) : nullptr;
-    return text ? text : "the archive cannot be read";
+    std::string said = text ? text : "";
+    // Some of the library's texts end in a line break; a message is one line.
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    return said.empty() ? "the archive cannot be read" : said;
 }

@@ -59,4 +59,7 @@ private:
     archive* archive_ = nullptr;
     bool candidatesFound_ = false;
     unsigned candidates_ = 0;  // the formats the bytes could be in
+    // Whether names are taken as the bytes stored (an LZH archive where the
+    // build cannot decode Shift-JIS) rather than read as UTF-8.
+    bool NamesAsBytes() const;
 };

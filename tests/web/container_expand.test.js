@@ -132,3 +132,28 @@ test('a container whose bytes cannot be read is named', async () => {
   assert.deepStrictEqual(found.files, []);
   assert.deepStrictEqual(found.problems, [{ path: '', message: 'could not be read: the file went away' }]);
 });
+
+test('an LZH archive with Shift-JIS names, as packed by jlha', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const os = require('os');
+  const { execFileSync } = require('child_process');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-lzh-'));
+  try {
+    // Named in UTF-8 on disk; the archiver writes them in Shift-JIS in a
+    // Japanese locale, as an X680x0 or MS-DOS archiver did.
+    const files = { '表示ソ.ECG': model.picture(12, 8, (x, y) => x * 20 + y), 'SUB/表示ソ.EPL': model.rawPalette(model.words(4)) };
+    fs.mkdirSync(path.join(work, 'SUB'));
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(work, name), bytes);
+    execFileSync('jlha', ['ao5', 'ARC.LZH', ...Object.keys(files)],
+      { cwd: work, timeout: 30000, stdio: 'ignore', env: { ...process.env, LC_ALL: 'ja_JP.UTF-8' } });
+    const lzh = fs.readFileSync(path.join(work, 'ARC.LZH'));
+    assert.ok(lzh.includes(Buffer.concat([Buffer.from('SUB'), Buffer.from([0xff]), japanese])) || lzh.includes(japanese),
+      'jlha wrote the names in Shift-JIS');
+    const found = expand(core, lzh);
+    assert.strictEqual(found.kind, 'an LZH archive');
+    assert.deepStrictEqual(found.problems, []);
+    assert.deepStrictEqual(filesOf(found), hex(files));
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
