@@ -23,28 +23,26 @@ const NameRules kWebRules = {NoLeadBytes, false, '/', kPathBufferSize};
 // worker), and the set is cleared when its call returns.
 CallFiles* g_current = nullptr;
 
-// Where a stream of one dropped file stands.
+// Where a stream of one dropped file stands: the file's bytes read as
+// every page file's are (page_file.h), from where the stream is.
 struct Cookie {
-    int index;
-    double size;
+    PageFile file;
     double at = 0;
 };
 
 ssize_t ReadCookie(void* opaque, char* into, std::size_t count) {
     auto* cookie = static_cast<Cookie*>(opaque);
-    const double left = cookie->size - cookie->at;
-    const std::size_t wanted = left < static_cast<double>(count) ? static_cast<std::size_t>(left) : count;
-    if (wanted == 0) return 0;
-    const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, 1u << 30));
-    // The page's answer is not trusted past what was asked for.
-    const std::uint32_t got = std::min(asked, ecg_file_read(cookie->index, cookie->at, reinterpret_cast<std::uint8_t*>(into), asked));
-    cookie->at += got;
+    const std::size_t got =
+        cookie->file.ReadAt(static_cast<std::uint64_t>(cookie->at), reinterpret_cast<std::uint8_t*>(into), count);
+    cookie->at += static_cast<double>(got);
     return static_cast<ssize_t>(got);
 }
 
 int SeekCookie(void* opaque, off_t* offset, int whence) {
     auto* cookie = static_cast<Cookie*>(opaque);
-    const double base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? cookie->at : cookie->size;
+    std::uint64_t size = 0;
+    cookie->file.Size(size);
+    const double base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? cookie->at : static_cast<double>(size);
     const double to = base + static_cast<double>(*offset);
     if (to < 0) return -1;
     cookie->at = to;
@@ -122,7 +120,7 @@ OpenedFile OpenNamedFile(const char* name) {
     const int index = files == nullptr ? -1 : files->Resolve(name);
     if (index < 0) return {nullptr, ENOENT};
     files->NoteOpened(index);
-    auto* cookie = new (std::nothrow) Cookie{index, files->Size(index)};
+    auto* cookie = new (std::nothrow) Cookie{PageFile(index, files->Size(index))};
     if (cookie == nullptr) return {nullptr, ENOMEM};
     std::FILE* stream = fopencookie(cookie, "rb", {ReadCookie, nullptr, SeekCookie, CloseCookie});
     if (stream == nullptr) {
