@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::size_t kTailBytes = 32;
 
-// What reading a file entry again needs, beside its listed entry.
+// What reading a file entry again needs, beside its listed entry (whose
+// index is its header's place in the archive: every header is listed).
 struct HeldEntry {
-    std::uint64_t ordinal = 0;  // its header's place in the archive
     std::uint8_t tail[kTailBytes] = {};
     std::size_t tailLength = 0;
 };
@@ -118,7 +118,6 @@ bool ArchiveContainer::List() {
 void ArchiveContainer::ListEntry(archive_entry* header) {
     ContainerEntry listed;
     HeldEntry held;
-    held.ordinal = entries_.size();
     const std::string raw = reader_.Name(header);
     const auto type = archive_entry_filetype(header);
     listed.folder = type == AE_IFDIR || (!raw.empty() && raw.back() == '/');
@@ -210,7 +209,7 @@ std::size_t ArchiveContainer::ReadEntry(std::size_t index, std::uint64_t offset,
     const std::uint64_t size = entries_[index].size;
     if (offset >= size) return 0;
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-    if (!MoveTo(held_[index].ordinal, offset)) return 0;
+    if (!MoveTo(index, offset)) return 0;
     std::size_t done = 0;
     while (done < count) {
         const long got = reader_.Read(into + done, count - done);
