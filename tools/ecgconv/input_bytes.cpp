@@ -30,7 +30,8 @@ bool InputBytes::Reach(const Input& input) {
         open_ = OpenedContainer::Open(input.container, problem);
         if (open_ == nullptr) {
             const std::string why = problem.empty() ? "is no longer an archive or disk image" : problem;
-            messages_.Error(input.path, "cannot open: " + input.container->shown + " " + why);
+            // `why` may say "cannot open: ..." itself: the container is named before it.
+            messages_.Error(input.path, input.container->shown + ": " + why);
             return false;
         }
     }
