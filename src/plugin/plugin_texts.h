@@ -3,10 +3,6 @@
 // each carries its readable form in a comment.
 #pragma once
 
-#ifndef ECG_VERSION
-#error "ECG_VERSION comes from the ecg_version CMake target; link it"
-#endif
-
 namespace texts {
 
 // X680x0 ECG loader
@@ -15,18 +11,10 @@ constexpr char kName[] = "X680x0 ECG loader";
 constexpr char kFileType[] = "X680x0 ECG (*.ECG)";
 constexpr char kExtension[] = "ECG";
 constexpr char kCopyright[] = "Copyright (C) 2026 The X680x0 ECG loader authors";
-// The project's version, from project() in the top CMakeLists.txt (the
-// ecg_version target defines ECG_VERSION). Only digits and dots, so its
-// bytes are the same in code page 932 as in the build's own encoding.
-constexpr char kVersion[] = ECG_VERSION;
-constexpr bool IsDigitsAndDots(const char* text) {
-    if (*text == '\0') return false;
-    for (; *text != '\0'; ++text) {
-        if ((*text < '0' || *text > '9') && *text != '.') return false;
-    }
-    return true;
-}
-static_assert(IsDigitsAndDots(kVersion), "the version must be digits and dots");
+// The plug-in's own version text, which hosts show: fixed with the other
+// texts, apart from the release's number (project() in the top
+// CMakeLists.txt, which the packages and the programs' --version carry).
+constexpr char kVersion[] = "0.20";
 // X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ
 constexpr char kDescription[] =
     "X680x0 EEL\x82\xCC" "ECG\xCC\xA7\xB2\xD9\x82\xF0\xDB\xB0\xC4\xDE";

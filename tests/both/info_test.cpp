@@ -22,7 +22,7 @@ TEST(GetInfo, FillsTheRecordWithTheSameCodePage932TextsWhateverItsSize) {
         EXPECT_STREQ(info.name, "X680x0 ECG loader");
         EXPECT_STREQ(info.fileTypeText, "X680x0 ECG (*.ECG)");
         EXPECT_STREQ(info.extension, "ECG");
-        EXPECT_STREQ(info.version, ECG_EXPECTED_VERSION);
+        EXPECT_STREQ(info.version, "0.20");
         ASSERT_NE(info.description, nullptr);
         EXPECT_EQ(std::string(info.description), harness::Cp932("X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ"));
         ASSERT_NE(info.copyright, nullptr);

@@ -8,8 +8,8 @@ holds.
 
 usage: host_cli.py WINE_RUN PREFIX ECGHOST_EXE PLUGIN_DLL VERSION
 
-VERSION is the project's, as CMake has it: the one the plug-in and the
-host program must show.
+VERSION is the project's, as CMake has it: the one the host program's
+--version must show. The plug-in's own version text is not the release's.
 """
 import concurrent.futures
 import fnmatch
@@ -31,7 +31,7 @@ INFO_LINES = [
     "  name:        X680x0 ECG loader",
     "  file type:   X680x0 ECG (*.ECG)",
     "  extension:   ECG",
-    "  version:     " + VERSION,
+    "  version:     0.20",
     "  description: X680x0 EELのECGﾌｧｲﾙをﾛｰﾄﾞ",
 ]
 
