@@ -9,6 +9,7 @@
 // keeps module-wide records, and its hosts never call it twice at once.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +39,13 @@ struct Picture {
     Bytes palette;
 };
 
-void Append(Bytes& to, const std::uint8_t* bytes, std::size_t size) { to.insert(to.end(), bytes, bytes + size); }
+// Grown and copied into rather than insert()ed: GCC 12 at -O3 takes the
+// insert's reallocation of a one-byte vector for a write out of bounds.
+void Append(Bytes& to, const std::uint8_t* bytes, std::size_t size) {
+    const std::size_t at = to.size();
+    to.resize(at + size);
+    std::copy(bytes, bytes + size, to.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 void AppendColours(Bytes& to, const ColourTable& colours) {
     Append(to, &colours.entries[0].blue, sizeof colours);
