@@ -8,7 +8,8 @@
 #   - in a throwaway Debian 12 root (debootstrap from the mirror this
 #     machine's apt uses), `apt-get install ./*.deb` as a user types it,
 #     then, as a user of that root: ecgconv --version, a test card made by
-#     ecgsample and converted, `man ecgconv`, the thumbnailer entry's own
+#     ecgsample and converted, `man ecgconv` and the reference its SEE ALSO
+#     names, the thumbnailer entry's own
 #     Exec line making a coloured thumbnail, shared-mime-info knowing
 #     *.ecg, and Qt 5 and Qt 6 (PyQt) reading the card through the
 #     installed plug-ins, pixel for pixel as the converter wrote it;
@@ -128,6 +129,12 @@ as_user bash -c 'cd && ecgsample --size 64x48 card >/dev/null && ecgconv -o png 
   fail "ecgsample and ecgconv did not make and convert a test card"
 [[ $(as_user man -w ecgconv) == /usr/share/man/man1/ecgconv.1.gz ]] || fail "man does not find ecgconv(1)"
 as_user env MANPAGER=cat MANWIDTH=80 man ecgconv | grep -q ecgconv || fail "man ecgconv shows no page"
+# The page's SEE ALSO sends the user to the full reference: it must be
+# there, where the package put its documents.
+reference=$(as_user env MANPAGER=cat MANWIDTH=200 man ecgconv | sed -n '/^SEE ALSO/,/^[A-Z]/p' |
+  grep -o '[^ ]*/docs/ecgconv\.md' || true)
+[[ -n $reference && -f $target/usr/$reference ]] ||
+  fail "man ecgconv's SEE ALSO names '$reference', which is not under /usr in the root"
 
 # The thumbnailer as the file managers run it: the entry's own Exec line,
 # %i the input, %o the output, %s the size.
