@@ -21,7 +21,7 @@ from converter_checks import (GREY_RAMP, NO_PALETTE, Case, Out, Whole, check, mo
                               outputs_complete, progress_interrupted, progress_line, results_said, summary,
                               unchanged)
 from converter_run import (Build, interrupted_by, run_closed_pipe, run_on_terminal, run_stdout_full,
-                           run_stdout_on_terminal, run_unprivileged)
+                           under_file_size_limit, run_stdout_on_terminal, run_unprivileged)
 from fixture_recipes import eel_palette, noise_picture, picture, raw_palette, tail, write_files
 from report import report
 
@@ -34,6 +34,15 @@ raw = BUILD.raw
 def put(root, path, data):
     """One file; a name in bytes is given as the command line's bytes."""
     write_files(root, {raw(path) if isinstance(path, bytes) else path: data})
+
+
+def newline_rows(root):
+    """A picture whose every row ends in index 10, a newline's byte, so
+    that a line-buffered stdout writes each BMP row out as it gets it; its
+    BMP is 60 KB. Beside it, a small one."""
+    put(root, "n/LINES.ECG", b"".join(bytes([1 + y % 7]) * 299 + b"\n" for y in range(200)) + tail(300, 200, b".ECG"))
+    put(root, "n/SMALL.ECG", picture(3, 3, seed=49))
+    put(root, "n/default.epl", eel_palette(48))
 
 
 def mixed_folder(root):
@@ -659,6 +668,21 @@ CASES = [
     # Each result line goes out when said, so the first meets the closed pipe.
     Case("-O - on a full disk: said once", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 1,
          [Whole("ecgconv: standard output: cannot write: No space left on device")], runner=run_stdout_full),
+    # A file-size limit (POSIX only): the last bytes refused at the final
+    # flush, after the encoder has written the rest; rows refused as each
+    # is written, which leaves the final flush nothing to fail on; an
+    # output file's temporary removed.
+    Case("-O - > FILE under a file-size limit just below the PNG's size: cannot write, not converted",
+         mixed_folder, ["-O", "-", "pics/CAT.ECG"], 1, [Whole("ecgconv: standard output: cannot write: File too large")],
+         runner=under_file_size_limit(), windows=False),
+    Case("... and just below a BMP's whose rows end in a newline's byte", newline_rows,
+         ["-f", "bmp", "-O", "-", "n/LINES.ECG"], 1, [Whole("ecgconv: standard output: cannot write: File too large")],
+         runner=under_file_size_limit(), windows=False),
+    Case("-o under a file-size limit: cannot write, the temporary removed, the rest converted", newline_rows,
+         ["-f", "bmp", "-o", "out", "n"], 1,
+         ["ecgconv: out/LINES.bmp: cannot write: File too large", summary(1, failed=1)],
+         {"out/SMALL.bmp": Out("n/SMALL.ECG", "n/default.epl", kind="bmp")}, runner=under_file_size_limit(8192),
+         windows=False),
     Case("-O - to a terminal: refused, as gzip does, nothing shown", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 2,
          [Whole("ecgconv: standard output is a terminal; the picture is not written to it (redirect it, or -O FILE)")],
          runner=run_stdout_on_terminal, windows=False,

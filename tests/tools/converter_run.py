@@ -14,6 +14,7 @@ import resource
 import select
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -75,6 +76,33 @@ def run_stdout_full(command, root):
         result = subprocess.run(command, cwd=root, stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT,
                                 preexec_fn=as_a_user_starts_it)
     return result.returncode, b"", result.stderr
+
+
+def under_file_size_limit(limit=None):
+    """A runner: stdout a file (`> FILE`) and a file-size limit of `limit`
+    bytes, or (None) one byte below what the same command writes to stdout
+    without one (run first to learn it); SIGXFSZ at its default action, as
+    a shell's `ulimit -f` leaves it."""
+
+    def run(command, root):
+        below = limit
+        if below is None:
+            whole = subprocess.run(command, cwd=root, capture_output=True, timeout=TIMEOUT,
+                                   preexec_fn=as_a_user_starts_it)
+            if whole.returncode != 0 or len(whole.stdout) < 2:
+                return whole.returncode, b"", b"(without a limit) " + whole.stderr
+            below = len(whole.stdout) - 1
+
+        def limited():
+            as_a_user_starts_it()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (below, below))
+
+        with tempfile.TemporaryFile() as file:
+            result = subprocess.run(command, cwd=root, stdout=file, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                    preexec_fn=limited)
+        return result.returncode, b"", result.stderr
+
+    return run
 
 
 def run_closed_pipe(command, root):

@@ -9,7 +9,8 @@
 // Installs the handling; interrupts the caller's parent had us ignore stay
 // ignored. Called once, before any output is written. Every line written
 // to stdout before an interrupt reaches it (on POSIX stdout is made
-// line-buffered here).
+// line-buffered here). On POSIX a write past the file-size limit fails
+// (EFBIG) instead of ending the program.
 void WatchInterrupts();
 
 // From now on an interrupt removes the file `name` (nullptr: none). The

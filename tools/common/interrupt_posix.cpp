@@ -5,6 +5,7 @@
 // is never in a half-written state while armed; the note is kept in two
 // buffers, a new one written into the one the handler does not read.
 // stdout is line-buffered, so nothing said there is lost to the signal.
+// SIGXFSZ is ignored: a write past the file-size limit is a failed write.
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,6 +76,10 @@ void WatchInterrupts() {
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal, &handling, nullptr);
     }
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG,
+    // said and counted as any failed write, its temporary removed, rather
+    // than the signal ending the run with the temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void RemoveOnInterrupt(const char* name) {

@@ -153,9 +153,12 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
     std::string error;
     errno = 0;
     bool written = Encode(image, stream, run, error);
-    if (written && std::fflush(stream) != 0) written = false;
+    // The stream's error flag too: a write refused part-way (a file-size
+    // limit) may leave the buffer empty, so the flush itself succeeds.
+    if (written && (std::fflush(stream) != 0 || std::ferror(stream) != 0)) written = false;
     // The system's reason (a full disk) rather than the encoder's "write error".
     if (!written && errno != 0) error = SystemReason(errno);
+    if (!written && error.empty()) error = SystemReason(EIO);
     if (!written) {
         run.messages.Error("standard output", "cannot write: " + error);
         run.messages.StandardOutputFailureSaid();
