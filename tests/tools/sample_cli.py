@@ -23,6 +23,9 @@ TIMEOUT = 60
 THEIRS = b"the owner's own picture\n"
 
 
+FULL_STDOUT = "(stdout on a full disk)"  # in a case's arguments: stdout is /dev/full
+
+
 def theirs(*names):
     return lambda root: [(root / name).write_bytes(THEIRS) for name in names]
 
@@ -61,7 +64,22 @@ CASES = [
     ("a side that is no number", None, ["--size", "5x-1"], 2,
      ["ecgsample: bad size '5x-1': the height '-1' is not a number"], "", {}, []),
     ("no x between the sides", None, ["--size", "64"], 2, ["ecgsample: bad size '64': not WxH"], "", {}, []),
+    ("stdout on a full disk: both written, the names lost and said so, exit 4", None,
+     [FULL_STDOUT, "--size", "3x2", "f"], 4, ["ecgsample: standard output: write error: No space left on device"],
+     "", {"f/TESTCARD.ECG": "3 2", "f/TESTCARD.EPL": "16 16"}, []),
 ]
+
+
+def run(command, root):
+    """ecgsample with stdout and stderr read, or stdout /dev/full when the
+    arguments hold FULL_STDOUT."""
+    if FULL_STDOUT not in command:
+        return subprocess.run(command, cwd=root, capture_output=True, text=True, timeout=TIMEOUT)
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([a for a in command if a != FULL_STDOUT], cwd=root, stdout=full,
+                                stderr=subprocess.PIPE, text=True, timeout=TIMEOUT)
+    result.stdout = ""
+    return result
 
 
 def files_under(root):
@@ -85,7 +103,7 @@ def check(case):
             setup(root)
         before = files_under(root)
         try:
-            result = subprocess.run([SAMPLE] + args, cwd=root, capture_output=True, text=True, timeout=TIMEOUT)
+            result = run([SAMPLE] + args, root)
         except subprocess.TimeoutExpired:
             return [f"{name}: still running after {TIMEOUT} s"]
         if result.returncode != status:

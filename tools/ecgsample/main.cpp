@@ -148,5 +148,9 @@ int main(int argc, char** argv) {
     // Named once both are there: a picture removed for want of its palette
     // was never written as far as the user is told.
     std::printf("%s.ECG\n%s.EPL\n", stem.c_str(), stem.c_str());
-    return std::fflush(stdout) == 0 ? kAllWritten : kMessagesLost;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kAllWritten;
+    // Said where it may still be seen: stdout is a full disk or gone.
+    std::fprintf(stderr, "ecgsample: standard output: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return kMessagesLost;
 }
