@@ -351,8 +351,9 @@ TEST_F(QtPlugin, RefusesPicturesBeyondTheReadersLimit) {
     }
 }
 
-// A limit the user raises is the plug-in's too; under Qt 5, which has no
-// reader limit, a picture without one gets what a QImage can hold.
+// A limit the user raises is the plug-in's too, and 0 means none; under
+// Qt 5, which has no reader limit, a picture without one gets what a QImage
+// can hold.
 TEST_F(QtPlugin, ReadsWhatTheLimitTheUserSetAllows) {
     const std::string large = Put("LARGE.ECG", fixture::TailBytes({6000, 6000}));
     const std::string row = Put("ROW.ECG", fixture::TailBytes({8192, 4097}));
@@ -365,6 +366,12 @@ TEST_F(QtPlugin, ReadsWhatTheLimitTheUserSetAllows) {
         const ReaderLimit lowered(100);
         EXPECT_TRUE(ReadFile(row).image.isNull());
         EXPECT_TRUE(ReadFile(large).image.isNull());
+    }
+    {
+        // 0 is no limit, to Qt 6 and to the plug-in under Qt 5 alike.
+        const ReaderLimit zero(0);
+        ExpectAsTheModel(large, ReadFile(large));
+        ExpectAsTheModel(row, ReadFile(row));
     }
 #if QT_VERSION_MAJOR < 6
     const ReaderLimit none(-1);
