@@ -191,25 +191,42 @@ TEST(Thumbnail, ATailAloneOfTheLargestSizeGivesIndexZerosColour) {
 }
 
 TEST(Thumbnail, RefusesWhatHasNoPixelsOrIsGoneLeavingTheMemoryUntouched) {
+    // A caller may lay out a size of its own rather than FitThumbnail's
+    // (which gives 0 x 0 for a picture without pixels): {0, 0} here is
+    // FitThumbnail's.
+    const ThumbnailSize fitted{0, 0};
     const struct {
         const char* what;
         Bytes file;
         std::uint32_t longest;
-        ThumbnailStatus status;
+        ThumbnailSize own;
     } cases[] = {
-        {"0 wide", fixture::TailBytes({0, 30, "EEL ", ".ECG"}), 16, ThumbnailStatus::NoSize},
-        {"0 tall", fixture::TailBytes({40, 0, "EEL ", ".ECG"}), 16, ThumbnailStatus::NoSize},
-        {"a size of 0", fixture::Picture(40, 30), 0, ThumbnailStatus::NoSize},
-        {"no picture", Bytes(100, 0x41), 16, ThumbnailStatus::NoSize},
+        {"0 wide", fixture::TailBytes({0, 30, "EEL ", ".ECG"}), 16, fitted},
+        {"0 tall", fixture::TailBytes({40, 0, "EEL ", ".ECG"}), 16, fitted},
+        {"0 wide, the caller's own 4 x 4", fixture::TailBytes({0, 30, "EEL ", ".ECG"}), 16, {4, 4}},
+        {"0 tall, the caller's own 4 x 4", fixture::TailBytes({40, 0, "EEL ", ".ECG"}), 16, {4, 4}},
+        {"0 x 0, the caller's own 1 x 1", fixture::TailBytes({0, 0, "EEL ", ".ECG"}), 16, {1, 1}},
+        {"a size of 0", fixture::Picture(40, 30), 0, fitted},
+        {"the caller's own 0 wide", fixture::Picture(40, 30), 16, {0, 4}},
+        {"the caller's own 0 tall", fixture::Picture(40, 30), 16, {4, 0}},
+        {"no picture", Bytes(100, 0x41), 16, fitted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MemorySource memory(c.file.data(), c.file.size());
         EcgPicture picture = ReadEcgPicture(memory, nullptr, GreyRampTable());
+        const ThumbnailSize size = c.own.width == 0 && c.own.height == 0
+                                       ? FitThumbnail(picture.width, picture.height, c.longest)
+                                       : c.own;
         Bytes out(64, kUntouched);
-        ThumbnailLayout layout = PackedThumbnail(out.data(), FitThumbnail(picture.width, picture.height, c.longest),
-                                                 ThumbnailPixels::Rgb);
-        EXPECT_EQ(ReadThumbnail(memory, picture, layout), c.status);
+        EXPECT_EQ(ReadThumbnail(memory, picture, PackedThumbnail(out.data(), size, ThumbnailPixels::Rgb)),
+                  ThumbnailStatus::NoSize);
+        EXPECT_EQ(out, Bytes(64, kUntouched));
+        // The same picture already in memory (the converter's way).
+        const Bytes indices(std::size_t{picture.width} * picture.height, 7);
+        EXPECT_EQ(AverageIndices(indices.data(), picture.width, picture.height, picture.colours,
+                                 PackedThumbnail(out.data(), size, ThumbnailPixels::Rgb)),
+                  ThumbnailStatus::NoSize);
         EXPECT_EQ(out, Bytes(64, kUntouched));
     }
 
