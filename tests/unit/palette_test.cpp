@@ -43,6 +43,19 @@ ColourTable Filled(std::uint8_t byte) {
 
 bool SameTable(const ColourTable& a, const ColourTable& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A raw dump cut to `size` bytes, odd: its last word has only its high byte.
+Bytes OddLength(std::size_t size) {
+    Bytes bytes = fixture::ColourWords(fixture::Words(256));
+    bytes.resize(size);
+    return bytes;
+}
+
+// `words` with the last one's low byte gone, as an odd-length file gives it.
+std::vector<std::uint16_t> HalfLast(std::vector<std::uint16_t> words) {
+    words.back() = static_cast<std::uint16_t>(words.back() & 0xFF00);
+    return words;
+}
+
 // The same cases from a file and from memory: one rule for both sources.
 TEST(LoadPalette, ReadsEelAndRawPalettesFromFilesAndMemory) {
     struct Case {
@@ -64,6 +77,9 @@ TEST(LoadPalette, ReadsEelAndRawPalettesFromFilesAndMemory) {
         {"raw 0xFF", Bytes(512, 0xFF), std::vector<std::uint16_t>(256, 0xFFFF)},
         {"raw longer than 512", fixture::ColourWords(fixture::Words(300)), fixture::Words(256)},
         {"raw 10 bytes, then black", fixture::ColourWords(fixture::Words(5)), fixture::Words(5)},
+        // An odd last byte is the high half of one more colour word.
+        {"raw 101 bytes: 51 colours", OddLength(101), HalfLast(fixture::Words(51))},
+        {"raw 1 byte: 1 colour", OddLength(1), HalfLast(fixture::Words(1))},
         {"EEL of another type read raw",
          fixture::Concat(fixture::ColourWords(fixture::Words(256)), fixture::TailBytes({1, 1, "EEL ", ".ECX"})),
          fixture::Words(256)},
