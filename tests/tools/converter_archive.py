@@ -208,6 +208,23 @@ def unusable_name(root):
     write_files(root, {os.fsdecode(b"uu/\x95\x5c.ECG"): picture(2, 2, seed=35)})
 
 
+# Names Windows takes for a device, whatever their extension or trailing
+# spaces; on a Linux disk they are files like any other. Beside them names
+# that are none (COM0: the rule's digits are 1 to 9, and Wine opens it as a file).
+DEVICE_NAMES = ["Aux.txt.ECG", "COM1.ECG", "CON.ECG", "CONIN$.ECG", "LPT9.ECG", "PRN .ECG", "nul.ECG"]
+NO_DEVICE_NAMES = ["COM0.ECG", "CONSOLE.ECG", "LPT10.ECG", "NULL.ECG"]
+
+
+def device_names(root):
+    for i, name in enumerate(DEVICE_NAMES + NO_DEVICE_NAMES):
+        put(root, f"dv/{name}", picture(2 + i, 2, seed=50 + i))
+    put(root, "dv/default.epl", eel_palette(50))
+
+
+def device_outputs(names):
+    return {f"out/{n[:-4]}.png": Out(f"dv/{n}", "dv/default.epl") for n in names}
+
+
 # 275 bytes in UTF-8 but 95 characters: a path Windows takes.
 WIDE_FOLDER, WIDE_PICTURE = "表" * 80, "表" * 10
 
@@ -508,6 +525,14 @@ CASES = [
     Case("Windows: a name no Windows call can open is named and counted as failed", unusable_name,
          ["-o", "out", "uu"], 1, ["ecgconv: uu/\ufffd/.ECG: cannot open: the system's file calls cannot take its name",
                                   summary(4, failed=1)], wide_outputs("out"), native=False),
+    Case("names Windows takes for devices: Linux converts them", device_names, ["-o", "out", "dv"], 0,
+         [summary(len(DEVICE_NAMES + NO_DEVICE_NAMES))], device_outputs(DEVICE_NAMES + NO_DEVICE_NAMES),
+         windows=False),
+    Case("Windows: a file named like a device, which its name cannot open, named and counted as failed",
+         device_names, ["-o", "out", "dv"], 1,
+         [Whole(f"ecgconv: {BUILD.typed('dv/' + n)}: cannot open: the system's file calls cannot take its name")
+          for n in DEVICE_NAMES] + [summary(len(NO_DEVICE_NAMES), failed=len(DEVICE_NAMES))],
+         device_outputs(NO_DEVICE_NAMES), native=False),
     Case("a path of 275 bytes in UTF-8, 95 characters: coloured by its companion", wide_long_path,
          ["-o", "out", WIDE_FOLDER], 0, [], {f"out/{WIDE_PICTURE}.png": Out(f"{WIDE_FOLDER}/{WIDE_PICTURE}.ECG",
                                                                           f"{WIDE_FOLDER}/{WIDE_PICTURE}.EPL")}),

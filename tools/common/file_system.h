@@ -52,8 +52,9 @@ bool IdentityOfOpenFile(std::FILE* stream, const std::string& name, FileIdentity
 // particular order; returns 0 or the system's reason. An entry whose name
 // the build's file calls cannot take goes into `unusable` instead, spelt as
 // near as the build's bytes can for a message: on Windows a name the ANSI
-// code page cannot spell, or one holding a separator (a Linux name seen
-// through Wine). POSIX takes every name.
+// code page cannot spell, one holding a separator (a Linux name seen
+// through Wine), or one Windows opens as a device instead (CON.ECG).
+// POSIX takes every name.
 int ListFolder(const std::string& folder, std::vector<std::string>& names,
                std::vector<std::string>* unusable = nullptr);
 

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -167,6 +168,21 @@ bool DeviceName(const std::wstring& name) {
     return (stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == 0xB9 || stem[3] == 0xB2 || stem[3] == 0xB3;
 }
 
+// Whether the listed entry `name`, at `path`, is one no call of ours can
+// read: a name Windows takes for a device (CON.ECG, "PRN .ECG", LPT9)
+// opens that device, or nothing, rather than the file the folder holds (a
+// Linux file under Wine, or one made through a \\?\ name). One the system
+// opens as a file after all (COM0 under Wine) is read as any other.
+bool OpensNoFileByItsName(const std::string& path, const std::wstring& name) {
+    if (!DeviceName(name)) return false;
+    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return !disk;
+}
+
 // One entry of a listing with its file index: kept for ExamineFile when it
 // is a plain file or folder (no reparse point, which may lead to another
 // volume), the system gave its index, and the A calls take its full name
@@ -207,7 +223,8 @@ bool ListWithIndices(const std::string& folder, std::vector<std::string>& names,
             const std::wstring name(entry.FileName, entry.FileNameLength / sizeof(wchar_t));
             std::string bytes;
             if (IsDotOrDotDot(name.c_str())) {
-            } else if (!HoldsSeparator(name.c_str()) && InCodePage(name.c_str(), bytes)) {
+            } else if (!HoldsSeparator(name.c_str()) && InCodePage(name.c_str(), bytes) &&
+                       !OpensNoFileByItsName(JoinPath(folder, bytes), name)) {
                 Remember(JoinPath(folder, bytes), entry, name, volume);
                 names.push_back(bytes);
             } else if (unusable != nullptr) {
@@ -225,6 +242,11 @@ bool ListWithIndices(const std::string& folder, std::vector<std::string>& names,
     }
     CloseHandle(handle);
     return listed;
+}
+
+// In byte order, so that every run names them in the same order.
+void SortUnusable(std::vector<std::string>* unusable) {
+    if (unusable != nullptr) std::sort(unusable->begin(), unusable->end());
 }
 
 }  // namespace
@@ -272,7 +294,10 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names, std::
     // Listed wide, so that a name the code page cannot spell is known as
     // such rather than bent to '?' or to its short name.
     int error = 0;
-    if (ListWithIndices(folder, names, unusable, error)) return error;
+    if (ListWithIndices(folder, names, unusable, error)) {
+        SortUnusable(unusable);
+        return error;
+    }
     names.clear();
     if (unusable != nullptr) unusable->clear();
     WIN32_FIND_DATAW entry{};
@@ -285,11 +310,15 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names, std::
     do {
         if (IsDotOrDotDot(entry.cFileName)) continue;
         std::string name;
-        if (!HoldsSeparator(entry.cFileName) && InCodePage(entry.cFileName, name)) names.push_back(name);
+        if (!HoldsSeparator(entry.cFileName) && InCodePage(entry.cFileName, name) &&
+            !OpensNoFileByItsName(JoinPath(folder, name), entry.cFileName)) {
+            names.push_back(name);
+        }
         else if (unusable != nullptr) unusable->push_back(Shown(entry.cFileName));
     } while (FindNextFileW(search, &entry));
     const DWORD code = GetLastError();
     FindClose(search);
+    SortUnusable(unusable);
     return code == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWindows(code);
 }
 
