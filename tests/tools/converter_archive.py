@@ -693,6 +693,8 @@ CASES = [
     # Each result line goes out when said, so the first meets the closed pipe.
     Case("-O - on a full disk: said once", mixed_folder, ["-O", "-", "pics/CAT.ECG"], 1,
          [Whole("ecgconv: standard output: cannot write: No space left on device")], runner=run_stdout_full),
+    Case("... and a BMP whose rows end in a newline's byte", newline_rows, ["-f", "bmp", "-O", "-", "n/LINES.ECG"], 1,
+         [Whole("ecgconv: standard output: cannot write: No space left on device")], runner=run_stdout_full),
     # A file-size limit (POSIX only): the last bytes refused at the final
     # flush, after the encoder has written the rest; rows refused as each
     # is written, which leaves the final flush nothing to fail on; an
