@@ -150,7 +150,11 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {"D//E.ECG", "D/E.ECG", false},
         {"F/..G.ECG", "F/..G.ECG", false},
         {"1:x.ECG", "1:x.ECG", false},
-        {"\x83/../x.ECG", "\x83/../x.ECG", true},  // '/' is no Shift-JIS trail byte
+        // A '/' after a first byte is the '\\' the library turned into one
+        // where it read the bytes as characters: the pair is made whole
+        // again in every build, and no part it joins becomes "..".
+        {"\x83/../x.ECG", "\x83\\../x.ECG", false},
+        {"\x83/../../x.ECG", "\x83\\../../x.ECG", true},
         {kKanji + "/" + kTrailBackslash + ".ECG", kKanji + "/" + kTrailBackslash + ".ECG", false},
         // A DOS archiver's separator, unless it is a Shift-JIS trail byte.
         {"DOS\\PATH.ECG", "DOS/PATH.ECG", false},
