@@ -163,6 +163,8 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {kKanji + "\\B.ECG", kKanji + "/B.ECG", false},
         {kTrailBackslash + "\\" + kTrailBackslash + ".ECG", kTrailBackslash + "/" + kTrailBackslash + ".ECG", false},
         {"\\abs.ECG", "/abs.ECG", true},
+        // A UTF-8 name has no Shift-JIS pairs: あ ends in 0x82, a first byte.
+        {"D/\xE3\x81\x82\\B.ECG", "D/\xE3\x81\x82/B.ECG", false},
     };
     std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({c.stored, Pattern(40, 1)});
