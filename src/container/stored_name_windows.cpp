@@ -12,7 +12,9 @@ namespace {
 
 // `wide` in code page `page`; false when some character has no form there.
 bool Narrow(UINT page, const wchar_t* wide, std::string& out) {
-    const int units = static_cast<int>(wcslen(wide));
+    const std::size_t length = wcslen(wide);
+    if (length > 0x7FFFFFF) return false;  // no name is near: the sizes below stay in an int
+    const int units = static_cast<int>(length);
     if (units == 0) {
         out.clear();
         return true;
@@ -50,8 +52,10 @@ std::string StoredName(archive_entry* entry, NameForm form) {
         return bytes ? bytes : "";
     }
     std::string name;
-    if (form == NameForm::ShiftJis) return Narrow(932, wide, name) ? name : std::string();
-    bool decoded = form == NameForm::Unicode;
+    // An LZH name that has no Shift-JIS form (a Unicode name of a level-2
+    // header) is UTF-8, as the other builds give it.
+    if (form == NameForm::ShiftJis && Narrow(932, wide, name)) return name;
+    bool decoded = form != NameForm::AsFlagged;
     for (const wchar_t* c = wide; *c != L'\0'; ++c) decoded = decoded || *c > 0xFF;
     if (decoded) return Narrow(CP_UTF8, wide, name) ? name : std::string();
     // One character a byte: the bytes stored, or a decoded name all of whose
