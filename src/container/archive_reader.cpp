@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "entry_path.h"
 #include "stored_name.h"
 #if !defined(_WIN32)
 #include <locale.h>
@@ -232,9 +231,7 @@ NameForm FormOf(int format) {
 
 std::string ArchiveReader::Name(archive_entry* entry) const {
     const NamesLocale names(NamesAsBytes());
-    std::string name = StoredName(entry, FormOf(Format()));
-    RejoinShiftJisPairs(name);
-    return name;
+    return StoredName(entry, FormOf(Format()));
 }
 
 bool ArchiveReader::NamesAsBytes() const { return (candidates_ & kLha) != 0 && !LhaNamesDecoded(); }

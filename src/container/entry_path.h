@@ -26,7 +26,7 @@ const char* EntryPathProblem(EntryPath result);
 // characters; where it cannot decode Shift-JIS it takes each byte for a
 // character, and so cuts a pair whose second byte is 0x5C (ソ, 表). A '/'
 // is never the second byte of a pair: one after a first byte was such a
-// 0x5C, and is put back, so that where the folders end is decided here,
-// by the name's own characters, in every build. A UTF-8 name is left as
-// it is.
+// 0x5C, and is put back by the builds' readers where the library does
+// so, so that where the folders end is decided here, by the name's own
+// characters, in every build. A UTF-8 name is left as it is.
 void RejoinShiftJisPairs(std::string& name);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "entry_path.h"
+
 namespace {
 
 // Opened once a thread (opening looks the converter up on disk, which
@@ -39,7 +41,9 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis) {
 }  // namespace
 
 // The caller has chosen the locale the library reads names in: UTF-8, or
-// for LZH where the library cannot decode Shift-JIS, the C locale's bytes.
+// for LZH where the library cannot decode Shift-JIS (the page), the C
+// locale, whose characters are the bytes: there a level-0 name's pairs
+// ending in 0x5C were cut, and are made whole.
 std::string StoredName(archive_entry* entry, NameForm form) {
     if (form == NameForm::ShiftJis) {
         const char* utf8 = archive_entry_pathname_utf8(entry);
@@ -48,5 +52,7 @@ std::string StoredName(archive_entry* entry, NameForm form) {
     }
     const char* name = archive_entry_pathname(entry);
     if (!name) name = archive_entry_pathname_utf8(entry);
-    return name ? name : "";
+    std::string stored = name ? name : "";
+    if (form == NameForm::ShiftJis) RejoinShiftJisPairs(stored);
+    return stored;
 }

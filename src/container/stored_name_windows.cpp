@@ -60,11 +60,13 @@ std::string StoredName(archive_entry* entry, NameForm form) {
     if (decoded) return Narrow(CP_UTF8, wide, name) ? name : std::string();
     // One character a byte: the bytes stored, or a decoded name all of whose
     // characters are Latin-1 ("café"). Bytes that are UTF-8 or Shift-JIS
-    // text are taken as stored, as every other build reads them; others
-    // are Latin-1 text rather than no name at all.
+    // text are taken as stored, as every other build reads them (a ZIP
+    // name's pairs ending in 0x5C, which the library cut, made whole);
+    // others are Latin-1 text rather than no name at all.
     for (const wchar_t* c = wide; *c != L'\0'; ++c) name += static_cast<char>(*c);
+    if (IsUtf8(name.data(), name.size())) return name;
     std::string rejoined = name;
     RejoinShiftJisPairs(rejoined);
-    if (IsUtf8(name.data(), name.size()) || IsShiftJisText(rejoined)) return name;
+    if (IsShiftJisText(rejoined)) return rejoined;
     return Narrow(CP_UTF8, wide, name) ? name : std::string();
 }

@@ -150,11 +150,10 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {"D//E.ECG", "D/E.ECG", false},
         {"F/..G.ECG", "F/..G.ECG", false},
         {"1:x.ECG", "1:x.ECG", false},
-        // A '/' after a first byte is the '\\' the library turned into one
-        // where it read the bytes as characters: the pair is made whole
-        // again in every build, and no part it joins becomes "..".
-        {"\x83/../x.ECG", "\x83\\../x.ECG", false},
-        {"\x83/../../x.ECG", "\x83\\../../x.ECG", true},
+        {"\x83/../x.ECG", "\x83/../x.ECG", true},  // '/' is no Shift-JIS trail byte
+        // ... nor a '\\' the library turned into '/' here, where it keeps
+        // the bytes: a folder in code page 437 ending in é (0x82) stays one.
+        {"R\x82sum\x82/x.ECG", "R\x82sum\x82/x.ECG", false},
         {kKanji + "/" + kTrailBackslash + ".ECG", kKanji + "/" + kTrailBackslash + ".ECG", false},
         // A DOS archiver's separator, unless it is a Shift-JIS trail byte.
         {"DOS\\PATH.ECG", "DOS/PATH.ECG", false},
