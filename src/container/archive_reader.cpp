@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shift_jis.h"
+#include "stored_name.h"
 #if !defined(_WIN32)
 #include <locale.h>
 #endif
@@ -217,16 +217,21 @@ long ArchiveReader::Read(std::uint8_t* into, std::size_t count) {
     return got < 0 ? -1 : static_cast<long>(got);
 }
 
+namespace {
+
+NameForm FormOf(int format) {
+    switch (format & ARCHIVE_FORMAT_BASE_MASK) {
+        case ARCHIVE_FORMAT_LHA: return NameForm::ShiftJis;
+        case ARCHIVE_FORMAT_7ZIP: return NameForm::Unicode;
+        default: return NameForm::AsFlagged;
+    }
+}
+
+}  // namespace
+
 std::string ArchiveReader::Name(archive_entry* entry) const {
     const NamesLocale names(NamesAsBytes());
-    if ((Format() & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {
-        const char* utf8 = archive_entry_pathname_utf8(entry);
-        std::string sjis;
-        if (utf8 && Utf8ToShiftJis(utf8, sjis)) return sjis;
-    }
-    const char* name = archive_entry_pathname(entry);
-    if (!name) name = archive_entry_pathname_utf8(entry);
-    return name ? name : "";
+    return StoredName(entry, FormOf(Format()));
 }
 
 bool ArchiveReader::NamesAsBytes() const { return (candidates_ & kLha) != 0 && !LhaNamesDecoded(); }

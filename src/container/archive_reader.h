@@ -43,7 +43,9 @@ public:
     // The name `entry` was stored under: its bytes as stored in ZIP and tar
     // (UTF-8 where the archive says so, as in 7z), and an LZH name, which
     // the library reads only by decoding it as Shift-JIS, in Shift-JIS
-    // again. Empty when there is none, or it cannot be had.
+    // again; the same bytes in every build (stored_name.h), a Shift-JIS
+    // pair ending in '\\' whole. Empty when there is none, or it cannot be
+    // had.
     std::string Name(archive_entry* entry) const;
     // The format the first header was found in (ARCHIVE_FORMAT_*), 0 before.
     int Format() const;

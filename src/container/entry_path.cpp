@@ -1,28 +1,15 @@
 #include "entry_path.h"
 
+#include "platform/name_characters.h"
+
 namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A Shift-JIS character of two bytes, whose second may be '\\' (0x5C),
-// then no separator; '/' (0x2F) is never a second byte, so it always is.
-bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
-    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    const bool isTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
-    return isLead && isTrail;
-}
-
-// '/', and a '\\' met outside a Shift-JIS pair: DOS and Windows archivers
-// wrote it between folders, and Windows takes it so where the converter
-// writes the name.
+// '/', and a '\\' that is a character of its own (not the second byte of
+// a Shift-JIS pair): DOS and Windows archivers wrote it between folders,
+// and Windows takes it so where the converter writes the name.
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// How many bytes the character at `i` takes: two for a Shift-JIS pair.
-std::size_t CharacterBytes(const std::string& raw, std::size_t i) {
-    return i + 1 < raw.size() && IsShiftJisPair(static_cast<unsigned char>(raw[i]), static_cast<unsigned char>(raw[i + 1]))
-               ? 2
-               : 1;
-}
 
 }  // namespace
 
@@ -31,10 +18,11 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     path.reserve(raw.size());
     // One part, raw[start, i), at a time; the names are short, and every
     // caller of a listing makes one per entry.
+    const bool utf8 = IsUtf8(raw.data(), raw.size());
     std::size_t i = 0;
     for (;;) {
         const std::size_t start = i;
-        while (i < raw.size() && !IsSeparator(raw[i])) i += CharacterBytes(raw, i);
+        while (i < raw.size() && !IsSeparator(raw[i])) i += CharacterBytes(raw.data(), raw.size(), i, utf8);
         const std::size_t length = i - start;
         const char* part = raw.data() + start;
         const bool separatorFollows = i < raw.size();
@@ -57,6 +45,14 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     }
     path.clear();
     return EntryPath::Outside;
+}
+
+void RejoinShiftJisPairs(std::string& name) {
+    if (IsUtf8(name.data(), name.size())) return;
+    for (std::size_t i = 0; i < name.size(); i += CharacterBytes(name.data(), name.size(), i, false)) {
+        if (i + 1 < name.size() && name[i + 1] == '/' && IsShiftJisPair(static_cast<unsigned char>(name[i]), 0x5C))
+            name[i + 1] = '\\';
+    }
 }
 
 const char* EntryPathProblem(EntryPath result) {

@@ -1,5 +1,9 @@
 #include "ascii_case.h"
 
+#include <cstring>
+
+#include "name_characters.h"
+
 namespace {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -15,8 +19,15 @@ bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t count) {
 }
 
 bool SameNameIgnoringAsciiCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
+    const std::size_t length = std::strlen(a);
+    if (std::strlen(b) != length) return false;
+    // Folding changes only ASCII letters, which keeps UTF-8 well-formed:
+    // names that match are both UTF-8 or both not, so `a` tells how to read.
+    const bool utf8 = IsUtf8(a, length);
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t bytes = CharacterBytes(a, length, i, utf8);
+        if (bytes == 1 ? FoldAscii(a[i]) != FoldAscii(b[i]) : std::memcmp(a + i, b + i, bytes) != 0) return false;
+        i += bytes;
     }
-    return *a == *b;
+    return true;
 }

@@ -151,6 +151,9 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {"F/..G.ECG", "F/..G.ECG", false},
         {"1:x.ECG", "1:x.ECG", false},
         {"\x83/../x.ECG", "\x83/../x.ECG", true},  // '/' is no Shift-JIS trail byte
+        // ... nor a '\\' the library turned into '/' here, where it keeps
+        // the bytes: a folder in code page 437 ending in é (0x82) stays one.
+        {"R\x82sum\x82/x.ECG", "R\x82sum\x82/x.ECG", false},
         {kKanji + "/" + kTrailBackslash + ".ECG", kKanji + "/" + kTrailBackslash + ".ECG", false},
         // A DOS archiver's separator, unless it is a Shift-JIS trail byte.
         {"DOS\\PATH.ECG", "DOS/PATH.ECG", false},
@@ -159,6 +162,8 @@ TEST(ArchiveNameTest, MakesNamesSafeOrRefusesThem) {
         {kKanji + "\\B.ECG", kKanji + "/B.ECG", false},
         {kTrailBackslash + "\\" + kTrailBackslash + ".ECG", kTrailBackslash + "/" + kTrailBackslash + ".ECG", false},
         {"\\abs.ECG", "/abs.ECG", true},
+        // A UTF-8 name has no Shift-JIS pairs: あ ends in 0x82, a first byte.
+        {"D/\xE3\x81\x82\\B.ECG", "D/\xE3\x81\x82/B.ECG", false},
     };
     std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({c.stored, Pattern(40, 1)});

@@ -85,6 +85,17 @@ TEST(PosixRules, PaletteFoundInAnyCaseAndNeverAFolderOrFifo) {
          "default.epl", 1},
         {"raw Shift-JIS companion", {"\x95\x5C.epl"}, {}, {}, "\x95\x5C.ECG", PaletteOrigin::Companion,
          "\x95\x5C.epl", 1},
+        // Case is an ASCII letter's only where it is a character: 絵 is 0x8A 0x47
+        // ('G'), 拡 0x8A 0x67 ('g'), two characters, not one in two cases.
+        {"a Shift-JIS pair's second byte has no case", {"\x8A\x67.EPL", "default.epl"}, {}, {}, "\x8A\x47.ECG",
+         PaletteOrigin::DefaultPalette, "default.epl", 2},
+        {"... the letters after the pair have", {"\x8A\x47x.epl"}, {}, {}, "\x8A\x47X.ECG",
+         PaletteOrigin::Companion, "\x8A\x47x.epl", 1},
+        {"... and a half-width kana is one byte", {"\xB1\xB2z.epl"}, {}, {}, "\xB1\xB2Z.ECG",
+         PaletteOrigin::Companion, "\xB1\xB2z.epl", 1},
+        // あ in UTF-8 ends in 0x82, a Shift-JIS first byte: a UTF-8 name is UTF-8.
+        {"a UTF-8 name's letters after a character", {"\xE3\x81\x82" "a.epl"}, {}, {}, "\xE3\x81\x82" "A.ECG",
+         PaletteOrigin::Companion, "\xE3\x81\x82" "a.epl", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -47,9 +47,11 @@ std::string Shown(const wchar_t* name) {
     return bytes;
 }
 
-// A separator inside one entry's name cannot come from Windows; Wine shows
-// a Linux name that way when its bytes were a code page's, 0x5C among them.
-bool HoldsSeparator(const wchar_t* name) { return std::wcspbrk(name, L"\\/") != nullptr; }
+// A name the system lists that is not the file's own: Wine shows a Linux
+// name whose bytes are not UTF-8 (Shift-JIS copied off a disk) with U+FFFD
+// for each byte it cannot read, and a separator where a byte was 0x5C. An
+// output named after it would carry the replacement, not the name.
+bool NotItsOwnName(const wchar_t* name) { return std::wcspbrk(name, L"\\/\uFFFD") != nullptr; }
 
 std::wstring Wide(const std::string& name) {
     const int length = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
@@ -223,7 +225,7 @@ bool ListWithIndices(const std::string& folder, std::vector<std::string>& names,
             const std::wstring name(entry.FileName, entry.FileNameLength / sizeof(wchar_t));
             std::string bytes;
             if (IsDotOrDotDot(name.c_str())) {
-            } else if (!HoldsSeparator(name.c_str()) && InCodePage(name.c_str(), bytes) &&
+            } else if (!NotItsOwnName(name.c_str()) && InCodePage(name.c_str(), bytes) &&
                        !OpensNoFileByItsName(JoinPath(folder, bytes), name)) {
                 Remember(JoinPath(folder, bytes), entry, name, volume);
                 names.push_back(bytes);
@@ -270,6 +272,12 @@ FileFacts ExamineFile(const std::string& name) {
         return facts;
     }
     FileFacts facts;
+    // Typed or expanded from a wildcard, a name Wine could not read (see
+    // NotItsOwnName) still opens, through its own matching: refused here.
+    if (GetACP() == CP_UTF8 && name.find("\xEF\xBF\xBD") != std::string::npos) {
+        facts.error = EILSEQ;
+        return facts;
+    }
     // No access asked for: the file's information is read even while
     // another program holds it open; BACKUP_SEMANTICS lets a folder open.
     const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -310,7 +318,7 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names, std::
     do {
         if (IsDotOrDotDot(entry.cFileName)) continue;
         std::string name;
-        if (!HoldsSeparator(entry.cFileName) && InCodePage(entry.cFileName, name) &&
+        if (!NotItsOwnName(entry.cFileName) && InCodePage(entry.cFileName, name) &&
             !OpensNoFileByItsName(JoinPath(folder, name), entry.cFileName)) {
             names.push_back(name);
         }

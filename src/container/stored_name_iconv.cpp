@@ -1,8 +1,11 @@
-#include "shift_jis.h"
+#include "stored_name.h"
 
+#include <archive_entry.h>
 #include <iconv.h>
 
 #include <vector>
+
+#include "entry_path.h"
 
 namespace {
 
@@ -18,8 +21,8 @@ iconv_t Converter() {
     return convert;
 }
 
-}  // namespace
-
+// `utf8` in Shift-JIS into `sjis`; false when some character has no
+// Shift-JIS form or the conversion is not available.
 bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis) {
     const iconv_t convert = Converter();
     if (convert == reinterpret_cast<iconv_t>(-1)) return false;
@@ -33,4 +36,23 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis) {
     const bool done = iconv(convert, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
     if (done) sjis.assign(out.data(), static_cast<std::size_t>(to - out.data()));
     return done;
+}
+
+}  // namespace
+
+// The caller has chosen the locale the library reads names in: UTF-8, or
+// for LZH where the library cannot decode Shift-JIS (the page), the C
+// locale, whose characters are the bytes: there a level-0 name's pairs
+// ending in 0x5C were cut, and are made whole.
+std::string StoredName(archive_entry* entry, NameForm form) {
+    if (form == NameForm::ShiftJis) {
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        std::string sjis;
+        if (utf8 && Utf8ToShiftJis(utf8, sjis)) return sjis;
+    }
+    const char* name = archive_entry_pathname(entry);
+    if (!name) name = archive_entry_pathname_utf8(entry);
+    std::string stored = name ? name : "";
+    if (form == NameForm::ShiftJis) RejoinShiftJisPairs(stored);
+    return stored;
 }
