@@ -108,6 +108,8 @@ wine reg delete 'HKLM\Software\Microsoft\Windows Photo Viewer' /f >/dev/null 2>&
 echo "== regsvr32 /u after another program took .ecg's thumbnail key"
 other='{0b1d2c3e-4f50-4617-8a9b-0c1d2e3f4a5b}'
 wine regsvr32 /s "$dll_windows" || fail "regsvr32 failed (exit $?)"
+# Without Photo Viewer nothing of it is made.
+expect_gone 'HKLM\Software\Microsoft\Windows Photo Viewer'
 wine reg add "HKLM\\Software\\Classes\\.ecg\\ShellEx\\$thumbnail_key" /ve /d "$other" /f >/dev/null ||
   fail "cannot name another handler"
 wine regsvr32 /s /u "$dll_windows" || fail "regsvr32 /u failed (exit $?)"
