@@ -67,7 +67,7 @@ TEST(WicDecoder, CopiesTheRectangleAskedIntoTheRowsGiven) {
         {"one column past the edge", false, {1, 0, 40, 1}, 0, 0, E_INVALIDARG},
         {"one row past the edge", false, {0, 30, 1, 1}, 0, 0, E_INVALIDARG},
         {"a negative place", false, {-1, 0, 2, 2}, 0, 0, E_INVALIDARG},
-        {"a width that would wrap", false, {0x7FFFFFF0, 0, 0x7FFFFFF0, 1}, 0, 0, E_INVALIDARG},
+        {"so far right its end would wrap", false, {0x7FFFFFF0, 0, 0x20, 1}, 0, 0, E_INVALIDARG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
