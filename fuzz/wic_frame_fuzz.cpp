@@ -1,7 +1,7 @@
 // The WIC decoder's frame (integrations/explorer): CopyPixels' rectangle,
 // stride and buffer size as any WIC client may give them, over the stream
 // reader on a fake COM stream that delivers the file in pieces and may fail
-// part-way. Input: the piece size (1 byte), where reading starts to fail
+// part-way, after the decoder's check of the tail's size. Input: the piece size (1 byte), where reading starts to fail
 // (2 bytes, 0xFFFF: never), the rectangle's x, y, width and height (4
 // bytes each, little-endian, signed as WICRect), the stride beyond the
 // width (1 byte), the buffer's size against what the rows need (1 byte,
@@ -49,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const EcgPicture picture = ReadEcgPicture(source, nullptr, GreyRampTable());
     if (picture.status != EcgStatus::Decoded) return 0;
+    // As the decoder's Initialize: only a frame a viewer can hold has pixels to copy.
+    const std::uint64_t pixels = std::uint64_t{picture.width} * picture.height;
+    const FrameSize frame = FrameSizeOf(picture);
+    FUZZ_CHECK(frame == (pixels == 0 ? FrameSize::Empty : pixels * 4 > 0xFFFFFFFFu ? FrameSize::TooLarge : FrameSize::Fits));
+    if (frame != FrameSize::Fits) return 0;
     const bool inside = rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
                         std::int64_t{rect.x} + rect.width <= picture.width &&
                         std::int64_t{rect.y} + rect.height <= picture.height;

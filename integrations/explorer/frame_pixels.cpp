@@ -1,5 +1,18 @@
 #include "frame_pixels.h"
 
+namespace {
+
+constexpr std::uint64_t kShownBytesPerPixel = 4;
+constexpr std::uint64_t kLargestShownFrame = 0xFFFFFFFFu;  // WIC's UINT buffer sizes
+
+}  // namespace
+
+FrameSize FrameSizeOf(const EcgPicture& picture) {
+    const std::uint64_t pixels = PixelCount(picture);
+    if (pixels == 0) return FrameSize::Empty;
+    return pixels * kShownBytesPerPixel > kLargestShownFrame ? FrameSize::TooLarge : FrameSize::Fits;
+}
+
 FrameArea WholeFrame(const EcgPicture& picture) {
     return {0, 0, picture.width, picture.height};
 }

@@ -25,6 +25,13 @@ enum class FrameCopy {
     PictureGone,     // the source could not be read again
 };
 
+// What WIC programs can take, decided from the tail alone: no frame of no
+// pixels, and none a viewer could not hold once converted for the screen,
+// 4 bytes a pixel, in the 32-bit byte counts WIC's calls take (the largest
+// picture 65535 wide is 16384 rows).
+enum class FrameSize { Fits, Empty, TooLarge };
+FrameSize FrameSizeOf(const EcgPicture& picture);
+
 // The whole picture's rectangle.
 FrameArea WholeFrame(const EcgPicture& picture);
 

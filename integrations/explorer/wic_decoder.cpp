@@ -53,9 +53,7 @@ HRESULT RefusalOf(const EcgPicture& picture, HRESULT failure) {
         case EcgStatus::NotEcg: return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
         default: return WINCODEC_ERR_STREAMREAD;
     }
-    // A frame of no pixels is no picture to a WIC client.
-    if (PixelCount(picture) == 0) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    return S_OK;
+    return FrameSizeOf(picture) == FrameSize::Fits ? S_OK : WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // one frame (wic_frame.h), 8 bits a pixel indexed into those colours, read
 // from the stream only when its pixels are asked for. No thumbnail, preview,
 // metadata or colour context: Explorer's thumbnails come from the
-// thumbnail handler. Every refusal is a WIC error code.
+// thumbnail handler. A picture of no pixels, or one too large for a
+// viewer's 32-bit frame (FrameSizeOf), is refused; every refusal is a WIC
+// error code.
 //
 // Registered with ThreadingModel=Both: calls on one decoder (and its frame)
 // may come from several threads, so the stream is read under a lock.

@@ -103,6 +103,9 @@ TEST(WicDecoder, RefusesWhatIsNoPictureWithWicErrors) {
         {"a palette", fixture::EelPalette(16, 16, fixture::Words(256)), WINCODEC_ERR_UNKNOWNIMAGEFORMAT},
         {"0 pixels wide", fixture::TailBytes({0, 9, "EEL ", ".ECG"}), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
         {"0 rows", fixture::TailBytes({9, 0, "EEL ", ".ECG"}), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+        {"one row more than 4 bytes a pixel can count in 32 bits", fixture::TailBytes({65535, 16385, "EEL ", ".ECG"}),
+         WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+        {"65535 x 65535", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"}), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,11 +143,12 @@ TEST(WicDecoder, PassesOnAStreamFailing) {
     }
 }
 
-// A tail alone that says 65535 x 65535 is a picture of that size whose
+// A tail alone of the largest size a viewer's frame can hold (65535 x
+// 16384, 4 bytes a pixel within 32 bits) is a picture of that size whose
 // pixels, but for the tail's own 32 bytes, are index 0; a corner of it
 // costs what the corner holds.
 TEST(WicDecoder, ReadsACornerOfTheLargestTail) {
-    const Bytes tail = fixture::TailBytes({65535, 65535, "EEL ", ".ECG"});
+    const Bytes tail = fixture::TailBytes({65535, 16384, "EEL ", ".ECG"});
     Com<IStream> stream;
     ASSERT_EQ(MemoryStream(tail, stream), S_OK);
     Opened opened;
@@ -153,9 +157,9 @@ TEST(WicDecoder, ReadsACornerOfTheLargestTail) {
     UINT width = 0, height = 0;
     ASSERT_EQ(opened.frame->GetSize(&width, &height), S_OK);
     EXPECT_EQ(width, 65535u);
-    EXPECT_EQ(height, 65535u);
+    EXPECT_EQ(height, 16384u);
     std::vector<BYTE> first(32, kPattern), corner(16 * 16, kPattern);
-    const WICRect top = {0, 0, 32, 1}, bottom = {65535 - 16, 65535 - 16, 16, 16};
+    const WICRect top = {0, 0, 32, 1}, bottom = {65535 - 16, 16384 - 16, 16, 16};
     ASSERT_EQ(opened.frame->CopyPixels(&top, 32, 32, first.data()), S_OK);
     EXPECT_EQ(first, tail);
     ASSERT_EQ(opened.frame->CopyPixels(&bottom, 16, 16 * 16, corner.data()), S_OK);
