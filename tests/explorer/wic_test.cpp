@@ -339,6 +339,16 @@ TEST(ThroughWic, TheComponentListNamesTheDecoder) {
         EXPECT_TRUE(IsEqualGUID(formats[0], GUID_WICPixelFormat8bppIndexed));
     }
     EXPECT_TRUE(found) << "WIC lists no ECG decoder";
+    // And a decoder WIC found says what it is as WIC lists it.
+    Com<IStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapDecoderInfo> info;
+    ASSERT_EQ(MemoryStream(fixture::Picture(4, 3), stream), S_OK);
+    ASSERT_EQ(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out()), S_OK);
+    ASSERT_EQ(decoder->GetDecoderInfo(info.Out()), S_OK);
+    CLSID clsid = {};
+    EXPECT_EQ(info->GetCLSID(&clsid), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(clsid, kTestDecoderClsid));
 }
 
 TEST(WicUnregistered, NoDecoderIsFound) {
