@@ -20,17 +20,6 @@ private:
     CRITICAL_SECTION& section_;
 };
 
-// The stream's own name in the ANSI code page, when Stat gives a full path
-// the code page carries: the name the palette search starts from.
-AnsiPath PaletteNameOf(IStream* stream) {
-    STATSTG stat = {};
-    AnsiPath name;
-    if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT)) || stat.pwcsName == nullptr) return name;
-    if (IsFullPath(stat.pwcsName)) name = ToAnsiPath(stat.pwcsName);
-    CoTaskMemFree(stat.pwcsName);
-    return name;
-}
-
 // What a failed read of the stream is called: the stream's own error when
 // it gave one.
 HRESULT ReadFailure(const StreamSource& source) {
@@ -111,7 +100,7 @@ IFACEMETHODIMP WicDecoder::Initialize(IStream* stream, WICDecodeOptions) {
     if (stream == nullptr) return E_INVALIDARG;
     Locked locked(lock_);
     if (stream_ != nullptr) return WINCODEC_ERR_WRONGSTATE;
-    const AnsiPath name = PaletteNameOf(stream);
+    const AnsiPath name = AnsiNameOfStream(stream);
     HRESULT failure = S_OK;
     const EcgPicture picture = TailOf(stream, name.usable ? name.text : nullptr, failure);
     const HRESULT refusal = RefusalOf(picture, failure);
