@@ -436,6 +436,29 @@ Corpus StreamInputs(const Corpus& files) {
     return inputs;
 }
 
+// The WIC frame's inputs: a stream that never fails, then a rectangle,
+// padding and slack, then the file: the top left 4 x 3 pixels with rows
+// padded by 2, the same with a buffer a byte short, and a rectangle whose
+// end would wrap 32 bits.
+Corpus WicFrameInputs(const Corpus& files) {
+    const auto header = [](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t padding,
+                           std::int8_t slack) {
+        Bytes bytes{0xFF, 0xFF, 0xFF};
+        for (std::int32_t v : {x, y, w, h})
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        bytes.push_back(padding);
+        bytes.push_back(static_cast<std::uint8_t>(slack));
+        return bytes;
+    };
+    Corpus inputs;
+    for (const auto& [name, bytes] : files) {
+        inputs[name] = fixture::Concat(header(0, 0, 4, 3, 2, 0), bytes);
+        inputs[name + "-short"] = fixture::Concat(header(0, 0, 4, 3, 2, -1), bytes);
+        inputs[name + "-wrapping"] = fixture::Concat(header(0x7FFFFFF0, 0, 0x20, 1, 0, 0), bytes);
+    }
+    return inputs;
+}
+
 int Usage(FILE* to, int status) {
     std::fprintf(to,
                  "usage: fuzz_seeds FOLDER\n"
@@ -478,6 +501,7 @@ int main(int argc, char** argv) {
                          WriteCorpus(root / "decode", decodeInputs) && WriteCorpus(root / "path", PathInputs()) &&
                          WriteCorpus(root / "memory_decode", decodeInputs) && WriteCorpus(root / "qt_device", DeviceInputs(files)) &&
                          WriteCorpus(root / "explorer_stream", StreamInputs(files)) &&
+                         WriteCorpus(root / "wic_frame", WicFrameInputs(files)) &&
                          WriteCorpus(root / "thumbnail", ThumbnailInputs()) &&
                          WriteCorpus(root / "disk_image", DiskImages()) &&
                          WriteCorpus(root / "archive_entry", ArchiveEntries());

@@ -28,3 +28,12 @@ bool IsFullPath(const wchar_t* path) {
     const bool share = path[0] == L'\\' && path[1] == L'\\';
     return drive || share;
 }
+
+AnsiPath AnsiNameOfStream(IStream* stream) {
+    STATSTG stat = {};
+    AnsiPath name;
+    if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT)) || stat.pwcsName == nullptr) return name;
+    if (IsFullPath(stat.pwcsName)) name = ToAnsiPath(stat.pwcsName);
+    CoTaskMemFree(stat.pwcsName);
+    return name;
+}

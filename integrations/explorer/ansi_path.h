@@ -21,3 +21,7 @@ AnsiPath ToAnsiPath(const wchar_t* wide);
 // A full path ("C:\..." or "\\server\..."), as opposed to a bare name or a
 // relative one, which a stream's Stat may give and the search cannot use.
 bool IsFullPath(const wchar_t* path);
+
+// The name `stream`'s Stat gives, as above, when it is a full path: what the
+// palette search starts from for a picture handed over as a stream.
+AnsiPath AnsiNameOfStream(IStream* stream);

@@ -4,9 +4,12 @@
 
 #include "module_count.h"
 #include "thumbnail_provider.h"
+#include "wic_decoder.h"
 
 namespace {
 
+// Makes objects of class T, each starting with one reference.
+template <typename T>
 class Factory final : public IClassFactory {
 public:
     IFACEMETHODIMP QueryInterface(REFIID iid, void** object) override {
@@ -26,10 +29,10 @@ public:
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        ThumbnailProvider* provider = new (std::nothrow) ThumbnailProvider();
-        if (provider == nullptr) return E_OUTOFMEMORY;
-        const HRESULT hr = provider->QueryInterface(iid, object);
-        provider->Release();
+        T* made = new (std::nothrow) T();
+        if (made == nullptr) return E_OUTOFMEMORY;
+        const HRESULT hr = made->QueryInterface(iid, object);
+        made->Release();
         return hr;
     }
     IFACEMETHODIMP LockServer(BOOL lock) override {
@@ -41,8 +44,10 @@ public:
     }
 };
 
-Factory g_factory;
+Factory<ThumbnailProvider> g_handlerFactory;
+Factory<WicDecoder> g_decoderFactory;
 
 }  // namespace
 
-IClassFactory& HandlerFactory() { return g_factory; }
+IClassFactory& HandlerFactory() { return g_handlerFactory; }
+IClassFactory& DecoderFactory() { return g_decoderFactory; }

@@ -1,8 +1,9 @@
-// The one class factory DllGetClassObject hands out: it makes
-// ThumbnailProvider objects. It lives as long as the DLL; its locks count
-// toward DllCanUnloadNow.
+// The class factories DllGetClassObject hands out: one makes
+// ThumbnailProvider objects, one WicDecoder objects. They live as long as
+// the DLL; their locks count toward DllCanUnloadNow.
 #pragma once
 
 #include <windows.h>
 
 IClassFactory& HandlerFactory();
+IClassFactory& DecoderFactory();

@@ -45,8 +45,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (!IsEqualCLSID(clsid, CLSID_EcgThumbnailHandler)) return CLASS_E_CLASSNOTAVAILABLE;
-    return HandlerFactory().QueryInterface(iid, object);
+    if (IsEqualCLSID(clsid, CLSID_EcgThumbnailHandler)) return HandlerFactory().QueryInterface(iid, object);
+    if (IsEqualCLSID(clsid, CLSID_EcgWicDecoder)) return DecoderFactory().QueryInterface(iid, object);
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 STDAPI DllCanUnloadNow() { return ModuleInUse() ? S_FALSE : S_OK; }

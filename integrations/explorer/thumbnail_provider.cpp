@@ -66,11 +66,7 @@ bool ThumbnailProvider::KeepPath(const wchar_t* path) {
 IFACEMETHODIMP ThumbnailProvider::Initialize(IStream* stream, DWORD) {
     if (stream == nullptr) return E_INVALIDARG;
     if (Initialized()) return kAlreadyInitialized;
-    STATSTG stat = {};
-    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_DEFAULT)) && stat.pwcsName != nullptr) {
-        if (IsFullPath(stat.pwcsName)) streamName_ = CopyOf(stat.pwcsName);
-        CoTaskMemFree(stat.pwcsName);
-    }
+    streamName_ = AnsiNameOfStream(stream);
     stream->AddRef();
     stream_ = stream;
     return S_OK;
@@ -106,7 +102,7 @@ IFACEMETHODIMP ThumbnailProvider::GetThumbnail(UINT longest, HBITMAP* bitmap, WT
     *alpha = WTSAT_UNKNOWN;
     if (!Initialized()) return E_UNEXPECTED;
     const HRESULT hr = path_ ? ThumbnailOfPath(longest, bitmap)
-                             : ThumbnailOfStream(stream_, streamName_.get(), longest, bitmap);
+                             : ThumbnailOfStream(stream_, streamName_.usable ? streamName_.text : nullptr, longest, bitmap);
     if (SUCCEEDED(hr)) *alpha = WTSAT_RGB;
     return hr;
 }
@@ -129,10 +125,9 @@ HRESULT ThumbnailProvider::ThumbnailOfPath(UINT longest, HBITMAP* bitmap) {
     return hr;
 }
 
-HRESULT ThumbnailProvider::ThumbnailOfStream(IStream* stream, const wchar_t* name, UINT longest, HBITMAP* bitmap) {
-    const AnsiPath ansi = ToAnsiPath(name);
+HRESULT ThumbnailProvider::ThumbnailOfStream(IStream* stream, const char* paletteName, UINT longest, HBITMAP* bitmap) {
     StreamSource source(stream);
-    HRESULT hr = MakeThumbnail(source, ansi.usable ? ansi.text : nullptr, longest, bitmap);
+    HRESULT hr = MakeThumbnail(source, paletteName, longest, bitmap);
     // A stream that failed part-way delivered rows of index 0 for what it lost.
     if (FAILED(source.Failure())) {
         if (*bitmap != nullptr) DeleteObject(*bitmap);

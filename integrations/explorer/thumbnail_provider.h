@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include "ansi_path.h"
+
 class ThumbnailProvider final : public IInitializeWithStream,
                                 public IInitializeWithFile,
                                 public IInitializeWithItem,
@@ -43,10 +45,11 @@ private:
     // Keeps a copy of `path`; false when there is no memory for it.
     bool KeepPath(const wchar_t* path);
     HRESULT ThumbnailOfPath(UINT longest, HBITMAP* bitmap);
-    HRESULT ThumbnailOfStream(IStream* stream, const wchar_t* name, UINT longest, HBITMAP* bitmap);
+    // `paletteName`: the picture's name for the palette search, or null.
+    HRESULT ThumbnailOfStream(IStream* stream, const char* paletteName, UINT longest, HBITMAP* bitmap);
 
     LONG references_ = 1;
     IStream* stream_ = nullptr;           // IInitializeWithStream, or an item without a path
     std::unique_ptr<wchar_t[]> path_;     // IInitializeWithFile/Item: the file's path
-    std::unique_ptr<wchar_t[]> streamName_;  // the stream's own full path, when Stat gave one
+    AnsiPath streamName_;                 // the stream's own full path, when Stat gave one
 };

@@ -93,6 +93,12 @@ EOF
 msi=$work/ecgload.msi
 (cd "$stage" && wixl -a x64 -D Version="$version" -D ProductCode="$product_code" -o "$msi" "$here/ecgload.wxs") ||
   die "wixl failed on $here/ecgload.wxs"
+# What wixl has no element or type for, added to its tables: the PATH entry
+# (the Environment table); the WIC decoder's pattern as binary values
+# ("#x"), its empty Formats key ("*": made on install, removed on
+# uninstall) in both views, and the condition that writes Photo Viewer's
+# .ecg only where Photo Viewer is.
+formats_key='Software\Classes\CLSID\{c378af48-ee99-4d4b-b077-526dcd9249bb}\Formats\{6fddc324-4e03-4bfe-b185-3d77768dc904}'
 # wixl has no Environment element: the PATH entry is added as a table.
 # "=-*": set on install, removed on uninstall, the machine's variable;
 # "[~];" before the value appends it to what PATH holds. (The backquotes
@@ -103,8 +109,13 @@ msibuild "$msi" \
   -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]bin', 'Converter')" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)" \
+  -q "UPDATE \`Registry\` SET \`Value\` = '#x45454C202E454347' WHERE \`Name\` = 'Pattern'" \
+  -q "UPDATE \`Registry\` SET \`Value\` = '#xDFDFDFFFFFDFDFDF' WHERE \`Name\` = 'Mask'" \
+  -q "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Component_\`) VALUES ('DecoderFormat64', 2, '$formats_key', '*', 'Thumbnails64')" \
+  -q "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Component_\`) VALUES ('DecoderFormat32', 2, '$formats_key', '*', 'Thumbnails32')" \
+  -q "UPDATE \`Component\` SET \`Condition\` = 'PHOTOVIEWER' WHERE \`Component\` = 'PhotoViewer'" \
   -s "ecgload $version: X680x0 ECG pictures on Windows" "the ecgload authors" "x64;1033" "{${package_code^^}}" ||
-  die "msibuild failed to add the PATH entry"
+  die "msibuild failed to add the PATH entry and the decoder's rows"
 mv -f "$msi" "$dist/ecgload-$version-win64.msi"
 
 # The portable zip: one folder of the programs, the handlers and the text

@@ -84,6 +84,32 @@ EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, RowSink& sink)
     return picture.status = EcgStatus::Decoded;
 }
 
+bool PartFits(const EcgPicture& picture, const PicturePart& part) {
+    return std::uint64_t{part.left} + part.columns <= picture.width &&
+           std::uint64_t{part.top} + part.rows <= picture.height;
+}
+
+EcgStatus ReadEcgPart(PictureSource& source, EcgPicture& picture, const PicturePart& part, const RowLayout& layout) {
+    picture.bytesRead = 0;
+    if (!PartFits(picture, part) || layout.room < part.columns) return picture.status = EcgStatus::NoRoom;
+    if (part.columns == 0 || part.rows == 0) return picture.status = EcgStatus::Decoded;
+    int error = 0;
+    if (!source.Open(error)) {
+        picture.systemError = error;
+        return picture.status = EcgStatus::PictureGone;
+    }
+    // The pixels fill the file from offset 0, row after row.
+    std::uint64_t offset = std::uint64_t{part.top} * picture.width + part.left;
+    for (std::uint32_t y = 0; y < part.rows; ++y, offset += picture.width) {
+        std::uint8_t* row = layout.top + static_cast<std::ptrdiff_t>(y) * layout.step;
+        const std::size_t got = source.ReadAt(offset, row, part.columns);
+        if (got < part.columns) std::memset(row + got, 0, part.columns - got);
+        picture.bytesRead += got;
+    }
+    source.Close();
+    return picture.status = EcgStatus::Decoded;
+}
+
 std::uint64_t PixelCount(const EcgPicture& picture) {
     return std::uint64_t{picture.width} * picture.height;
 }

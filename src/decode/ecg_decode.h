@@ -89,5 +89,25 @@ EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, const RowLayou
 // The same, every row handed to `sink` in turn; never NoRoom.
 EcgStatus ReadEcgRows(PictureSource& source, EcgPicture& picture, RowSink& sink);
 
+// A part of the picture: `columns` x `rows` pixels whose top left pixel
+// is (`left`, `top`).
+struct PicturePart {
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+};
+
+// The part lies inside the picture (an empty part anywhere up to its edge).
+bool PartFits(const EcgPicture& picture, const PicturePart& part);
+
+// Fills the rows of `part` as ReadEcgRows would have filled them, reading
+// only the part's own bytes, so a viewer that asks for a strip at a time
+// pays for each pixel once: every pixel is the source's byte at its place,
+// index 0 where the source ends first. `layout`'s rows need room for the
+// part's columns (NoRoom otherwise, rows untouched); a part outside the
+// picture is NoRoom too. bytesRead counts the bytes the part got.
+EcgStatus ReadEcgPart(PictureSource& source, EcgPicture& picture, const PicturePart& part, const RowLayout& layout);
+
 // width x height, in 64 bits so that no product can wrap.
 std::uint64_t PixelCount(const EcgPicture& picture);

@@ -32,12 +32,14 @@ const char* NameOf(Init init) {
     return "?";
 }
 
-HRESULT FactoryFromDll(Com<IClassFactory>& factory) {
+HRESULT FactoryFromDll(Com<IClassFactory>& factory) { return FactoryFromDll(kTestHandlerClsid, factory); }
+
+HRESULT FactoryFromDll(REFCLSID clsid, Com<IClassFactory>& factory) {
     HMODULE module = HandlerDll();
     if (module == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     if (get == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-    return get(kTestHandlerClsid, IID_IClassFactory, factory.OutVoid());
+    return get(clsid, IID_IClassFactory, factory.OutVoid());
 }
 
 HRESULT CreateFromDll(Com<IThumbnailProvider>& provider) {

@@ -59,6 +59,8 @@ struct Thumbnail {
 
 // The built DLL's class factory, from its own DllGetClassObject.
 HRESULT FactoryFromDll(Com<IClassFactory>& factory);
+// The built DLL's class factory for another of its classes.
+HRESULT FactoryFromDll(REFCLSID clsid, Com<IClassFactory>& factory);
 // The built DLL's provider, through that factory.
 HRESULT CreateFromDll(Com<IThumbnailProvider>& provider);
 // The provider the registry names for .ecg, made by CoCreateInstance.

@@ -8,11 +8,13 @@
 #   the installer, with msiexec /qn in a fresh 64-bit Wine prefix: the
 #     files in place; ecgconv.exe converting a test card from its folder
 #     and found on PATH by a new cmd; ecghost.exe decoding through the
-#     installed plug-in; the handler's keys in both registry views (the
-#     same as its own regsvr32 registration writes) and a coloured
-#     thumbnail for a 64-bit and a 32-bit client (the Explorer tests'
-#     programs, through the registry); msiexec /x leaving no file, key,
-#     PATH entry or product behind; then an older version (built
+#     installed plug-in; the handler's and the WIC decoder's keys in both
+#     registry views (the same as its own regsvr32 registration writes), a
+#     coloured thumbnail for a 64-bit and a 32-bit client (the Explorer
+#     tests' programs, through the registry), the same clients opening
+#     pictures through WIC, a WIC viewer of each width giving the
+#     converter's pixels, Photo Viewer's list given .ecg where it is;
+#     msiexec /x leaving no file, key, PATH entry, product or decoder behind; then an older version (built
 #     here) installed and replaced by this one, the older one refused over
 #     it, and msiexec /x leaving nothing again.
 # Needs build/native (ecgsample, ecgconv), build/mingw and build/mingw64
@@ -45,7 +47,7 @@ stop() {  # a check without which the rest says nothing
   exit 1
 }
 for file in "$msi" "$zip" "$native/ecgsample" "$native/ecgconv" "$bin32/explorer_tests.exe" \
-  "$bin64/explorer_tests.exe"; do
+  "$bin64/explorer_tests.exe" "$bin32/wic_convert.exe" "$bin64/wic_convert.exe"; do
   [[ -f $file ]] || stop "$file is missing"
 done
 
@@ -84,6 +86,9 @@ expect_gone() {  # VIEW KEY
 
 clsid='{17e96a44-f417-4da9-9cb7-512adfc45031}'
 thumbnail_key='{e357fccd-a995-4576-b01f-234630154e96}'
+decoder='{c378af48-ee99-4d4b-b077-526dcd9249bb}'
+decoders='{7ed96837-96f0-4812-b211-f13c24117ed3}'
+photo_viewer='HKLM\Software\Microsoft\Windows Photo Viewer\Capabilities\FileAssociations'
 handler_keys() {  # VIEW ROOT DLL: the keys regsvr32 writes under ROOT\Software\Classes
   local classes="$2\\Software\\Classes"
   expect_value "$1" "$classes\\CLSID\\$clsid" "" "ECG picture thumbnail handler"
@@ -91,22 +96,32 @@ handler_keys() {  # VIEW ROOT DLL: the keys regsvr32 writes under ROOT\Software\
   expect_value "$1" "$classes\\CLSID\\$clsid\\InprocServer32" "" "$3"
   expect_value "$1" "$classes\\CLSID\\$clsid\\InprocServer32" ThreadingModel Apartment
   expect_value "$1" "$classes\\.ecg\\ShellEx\\$thumbnail_key" "" "$clsid"
+  expect_value "$1" "$classes\\CLSID\\$decoder\\InprocServer32" "" "$3"
+  expect_value "$1" "$classes\\CLSID\\$decoder\\Patterns\\0" Pattern 45454C202E454347
+  expect_value "$1" "$classes\\CLSID\\$decoders\\Instance\\$decoder" CLSID "$decoder"
+  # A key without values, which the trees below do not show.
+  wine reg query "$classes\\CLSID\\$decoder\\Formats\\{6fddc324-4e03-4bfe-b185-3d77768dc904}" "/reg:$1" >/dev/null 2>&1 ||
+    fail "$classes\\CLSID\\$decoder\\Formats (view $1) has no 8bppIndexed key"
 }
 # Every key and value of the handler under ROOT\Software\Classes in VIEW,
 # one "key: value" a line, sorted, with ROOT and the DLL's path written as
 # such: registrations with the same keys read the same.
 handler_tree() {  # VIEW ROOT DLL
   local key tree
-  tree=$(for key in "CLSID\\$clsid" .ecg; do wine reg query "$2\\Software\\Classes\\$key" /s "/reg:$1" 2>/dev/null; done |
+  tree=$(for key in "CLSID\\$clsid" "CLSID\\$decoder" "CLSID\\$decoders\\Instance\\$decoder" .ecg; do wine reg query "$2\\Software\\Classes\\$key" /s "/reg:$1" 2>/dev/null; done |
     tr -d '\r')
   tree=${tree,,}
   tree=${tree//"${3,,}"/dll}
+  # (Photo Viewer's "Open with" entry is the installer's alone, for every
+  # user where Photo Viewer is, and checked on its own.)
   awk '/^hkey_/ {sub(/^[^\\]*\\software\\classes/, "root"); key = $0; next} NF {sub(/^ +/, ""); print key ": " $0}' \
-    <<<"$tree" | LC_ALL=C sort
+    <<<"$tree" | grep -v '^root\\\.ecg\\openwithprogids:' | LC_ALL=C sort
 }
 no_handler_keys() {  # VIEW ROOT
   expect_gone "$1" "$2\\Software\\Classes\\CLSID\\$clsid"
   expect_gone "$1" "$2\\Software\\Classes\\.ecg\\ShellEx"
+  expect_gone "$1" "$2\\Software\\Classes\\CLSID\\$decoder"
+  expect_gone "$1" "$2\\Software\\Classes\\CLSID\\$decoders\\Instance\\$decoder"
 }
 
 echo "== the zip: its files"
@@ -206,8 +221,8 @@ nothing_left() {
   [[ $(path_elements) == "$path_before" ]] || fail "the machine's PATH is '$(value_of 64 "$path_key" PATH)' after removal"
   [[ -z $(products) ]] || fail "products still installed: $(products)"
   for client in "$bin64/explorer_tests.exe" "$bin32/explorer_tests.exe"; do
-    wine "$client" --gtest_filter='Unregistered.*' >"$work/client.log" 2>&1 ||
-      { cat "$work/client.log" >&2; fail "${client#"$root/"} still finds a handler"; }
+    wine "$client" --gtest_filter='Unregistered.*:WicUnregistered.*' >"$work/client.log" 2>&1 ||
+      { cat "$work/client.log" >&2; fail "${client#"$root/"} still finds a handler or a decoder"; }
   done
 }
 # The machine's PATH: what it was, then the programs' folder once.
@@ -216,7 +231,8 @@ path_has_programs() {
     fail "the machine's PATH is '$(value_of 64 "$path_key" PATH)', expected what it was and then $install_dir\\bin"
 }
 
-echo "== msiexec /i: the files in place under $install_dir"
+echo "== msiexec /i where Windows Photo Viewer lists its types: the files in place under $install_dir"
+wine reg add "$photo_viewer" /v .tif /d PhotoViewer.FileAssoc.Tiff /f /reg:64 >/dev/null || stop "cannot make Photo Viewer's key"
 msiexec /i "$msi" || stop "msiexec /i failed (exit $?)"
 [[ $(products) == "$new_code" ]] || fail "the installed products are '$(products)', expected $new_code"
 installed=$(cd "$install_unix" && find . -type f | sed 's,^\./,,' | LC_ALL=C sort)
@@ -263,11 +279,27 @@ done
 for client in "$bin64/explorer_tests.exe" "$bin32/explorer_tests.exe"; do
   wine "$client" --gtest_filter='ThroughShell.TheRegisteredClass*' >"$work/client.log" 2>&1 ||
     { cat "$work/client.log" >&2; fail "${client#"$root/"} found no working handler through the registry"; }
+  wine "$client" --gtest_filter='ThroughWic.*' >"$work/client.log" 2>&1 ||
+    { cat "$work/client.log" >&2; fail "${client#"$root/"} found no working WIC decoder"; }
 done
 
-echo "== msiexec /x: nothing left"
+echo "== WIC viewers of both widths: the converter's pixels; Photo Viewer lists .ecg"
+for width in 64 32; do
+  bin=$bin64
+  [[ $width == 32 ]] && bin=$bin32
+  wine "$bin/wic_convert.exe" "$(windows_path "$work/card/TESTCARD.ECG")" "$(windows_path "$work/wic$width.png")" ||
+    fail "the $width-bit WIC viewer failed (exit $?)"
+  same_picture "$work/wic$width.png"
+done
+expect_value 64 "$photo_viewer" .ecg PhotoViewer.FileAssoc.Tiff
+expect_value 64 'HKLM\Software\Classes\.ecg\OpenWithProgids' PhotoViewer.FileAssoc.Tiff ""
+
+echo "== msiexec /x: nothing left, Photo Viewer's own types kept"
 msiexec /x "$msi" || fail "msiexec /x failed (exit $?)"
 nothing_left
+value_of 64 "$photo_viewer" .ecg >/dev/null && fail "Photo Viewer still lists .ecg"
+expect_value 64 "$photo_viewer" .tif PhotoViewer.FileAssoc.Tiff
+wine reg delete 'HKLM\Software\Microsoft\Windows Photo Viewer' /f /reg:64 >/dev/null 2>&1
 for view in 64 32; do expect_gone "$view" 'HKLM\Software\Classes\.ecg'; done
 found=$(wine cmd /c ecgconv --version 2>&1 | tr -d '\r')
 [[ $found != *"ecgconv $version"* ]] || fail "ecgconv is still found on PATH after msiexec /x"
@@ -294,6 +326,8 @@ cmp -s "$install_unix/README.md" "$root/README.md" || fail "the upgrade kept the
 path_has_programs
 handler_keys 64 HKLM "$install_dir\\thumbnails\\ecgthumb64.dll"
 handler_keys 32 HKLM "$install_dir\\thumbnails\\ecgthumb32.dll"
+# Without Photo Viewer, nothing of it.
+expect_gone 64 'HKLM\Software\Microsoft\Windows Photo Viewer'
 
 echo "== the older installer refused over this one"
 msiexec /i "$old_msi" && fail "the older installer went in over this one"

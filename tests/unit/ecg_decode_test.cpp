@@ -316,4 +316,52 @@ TEST(EcgDecode, ManyPicturesOnSeveralThreadsAtOnceDecodeAsAlone) {
     }
 }
 
+
+// A part read on its own gets the same pixels as the whole picture's rows,
+// cut pictures and a tail alone of the largest size included, and leaves
+// the bytes beside it (the caller's padding) as they were.
+TEST(EcgDecode, APartGetsThePixelsTheWholePictureHasThere) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        PicturePart part;
+        EcgStatus status;
+    } cases[] = {
+        {"all of it", fixture::Picture(5, 3), {0, 0, 5, 3}, EcgStatus::Decoded},
+        {"the middle", fixture::Picture(40, 30), {7, 4, 13, 9}, EcgStatus::Decoded},
+        {"the last pixel", fixture::Picture(40, 30), {39, 29, 1, 1}, EcgStatus::Decoded},
+        {"across the cut", fixture::Picture(40, 30, 12), {3, 8, 30, 10}, EcgStatus::Decoded},
+        {"wholly past the cut", fixture::Picture(40, 30, 12), {0, 20, 40, 10}, EcgStatus::Decoded},
+        {"a tail alone of 65535 x 65535, bottom right", fixture::TailBytes({65535, 65535, "EEL ", ".ECG"}),
+         {65500, 65530, 35, 5}, EcgStatus::Decoded},
+        {"empty, at the right edge", fixture::Picture(40, 30), {40, 0, 0, 30}, EcgStatus::Decoded},
+        {"one column too wide", fixture::Picture(40, 30), {1, 0, 40, 1}, EcgStatus::NoRoom},
+        {"one row too low", fixture::Picture(40, 30), {0, 30, 1, 1}, EcgStatus::NoRoom},
+        {"so far out the sum would wrap 32 bits", fixture::Picture(40, 30), {0xFFFFFFF0u, 0, 0x20, 1},
+         EcgStatus::NoRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySource memory(c.file.data(), c.file.size());
+        EcgPicture picture = ReadEcgPicture(memory, nullptr, GreyRampTable());
+        ASSERT_EQ(picture.status, EcgStatus::Decoded);
+        const std::size_t stride = std::size_t{c.part.columns} + 3;
+        std::vector<std::uint8_t> rows(stride * c.part.rows + 1, kUntouched);
+        ASSERT_EQ(ReadEcgPart(memory, picture, c.part, TopDownRows(rows.data(), stride)), c.status);
+        std::uint64_t delivered = 0;
+        for (std::uint32_t y = 0; y < c.part.rows; ++y)
+            for (std::uint32_t x = 0; x < stride; ++x) {
+                const std::uint64_t at = (std::uint64_t{c.part.top} + y) * picture.width + c.part.left + x;
+                std::uint8_t expected = kUntouched;
+                if (c.status == EcgStatus::Decoded && x < c.part.columns) {
+                    expected = at < c.file.size() ? c.file[static_cast<std::size_t>(at)] : 0;
+                    delivered += at < c.file.size();
+                }
+                ASSERT_EQ(rows[y * stride + x], expected) << "row " << y << " byte " << x;
+            }
+        EXPECT_EQ(rows.back(), kUntouched);
+        EXPECT_EQ(picture.bytesRead, delivered);
+    }
+}
+
 }  // namespace
