@@ -39,6 +39,21 @@ struct ContainerEntry {
     bool folder = false;
     std::uint64_t size = 0;  // a file's bytes
     std::string problem;     // why it cannot be read, in English; "" when it can
+    // The listing stopped at this entry's damage: Damage() is its loss too.
+    bool stoppedListing = false;
+};
+
+// What Container::PassEntries hands each entry to.
+class EntryPass {
+public:
+    // Entry `index`, with a source over its bytes for the call (null for a
+    // folder or an entry with a problem). `held`, when not null, is those
+    // bytes in memory, which the pass may take (move out) to keep.
+    virtual void Entry(std::size_t index, const ContainerEntry& entry, EntrySource* bytes,
+                       std::vector<std::uint8_t>* held) = 0;
+
+protected:
+    ~EntryPass() = default;
 };
 
 class Container {
@@ -56,6 +71,11 @@ public:
     // Null for a folder, an entry with a problem or an index past the end.
     // The container must outlive the source.
     virtual std::unique_ptr<EntrySource> OpenFile(std::size_t index) = 0;
+    // Every entry once, in the container's order, to `pass`; Entries() and
+    // Damage() are whole when it returns. A container whose files cost a
+    // pass over it to reach (an archive) reads each as it passes; this one,
+    // for files opened by index cheaply (a disk image), opens each in turn.
+    virtual void PassEntries(EntryPass& pass);
 };
 
 // How far an archive entry is read: a picture's 2^30 pixels and its tail,

@@ -1,0 +1,3 @@
+#include "container_walk.h"
+
+void WalkContainer(Container&, WalkVisitor&, const WalkLimits&) {}
