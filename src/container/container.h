@@ -83,6 +83,10 @@ public:
 // fuzzers lower it, to keep each run short.)
 struct ContainerLimits {
     std::uint64_t entryBytes = (std::uint64_t{1} << 30) + 32;
+    // An archive's entry up to this size is held in memory as it passes,
+    // so that its passes cost no pass over the archive; a larger one is
+    // read again from the archive when asked for.
+    std::uint64_t heldEntryBytes = std::uint64_t{64} << 20;
 };
 
 // `bytes` as a container, or null when they are none of the kinds read
