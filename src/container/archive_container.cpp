@@ -74,6 +74,7 @@ public:
         return std::make_unique<ArchiveEntrySource>(*this, index);
     }
     void PassEntries(EntryPass& pass) override;
+    bool FilesCostAPass() const override { return !listed_; }
 
     const ContainerEntry& Entry(std::size_t index) const { return entries_[index]; }
     const HeldEntry& Held(std::size_t index) const { return held_[index]; }

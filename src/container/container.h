@@ -76,6 +76,10 @@ public:
     // pass over it to reach (an archive) reads each as it passes; this one,
     // for files opened by index cheaply (a disk image), opens each in turn.
     virtual void PassEntries(EntryPass& pass);
+    // Whether reaching a file costs a pass over the container (an archive
+    // not yet listed): then a caller reads its entries as PassEntries
+    // hands them out, not by OpenFile.
+    virtual bool FilesCostAPass() const { return false; }
 };
 
 // How far an archive entry is read: a picture's 2^30 pixels and its tail,

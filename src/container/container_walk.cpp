@@ -39,6 +39,9 @@ public:
         : container_(container), visitor_(visitor), limits_(limits), depth_(depth), heldBytes_(heldBytes) {}
 
     void Walk() {
+        // Files reached cheaply: every palette first, so that each picture
+        // is told as it comes.
+        if (!container_.FilesCostAPass()) GatherPalettes();
         container_.PassEntries(*this);
         // The container ends: every palette that could come has come.
         for (auto& [index, waiting] : waiting_) Tell(waiting);
@@ -51,7 +54,7 @@ public:
         if (entry.folder) return;
         const WalkedFile file{entry.path, index, entry.size, depth_};
         if (!entry.problem.empty()) {
-            if (NamedWith(entry.path, ".EPL")) palettes_.Add(entry.path, nullptr);
+            if (NamedWith(entry.path, ".EPL") && !gatheredFirst_) palettes_.Add(entry.path, nullptr);
             visitor_.Refused(file, entry.problem);
             stoppedAtRefused_ = entry.stoppedListing;
             return;
@@ -68,24 +71,41 @@ public:
             return;
         }
         const TailReading tail = ReadTailOf(*bytes);
-        if (NamedWith(entry.path, ".EPL")) {
-            palettes_.Add(entry.path, bytes);
+        const bool palette = NamedWith(entry.path, ".EPL");
+        if (palette) {
+            if (!gatheredFirst_) palettes_.Add(entry.path, bytes);
             visitor_.Palette(file, *bytes);
             ReleaseWaitingFor(entry.path);
         }
         if (tail.kind == ProbeImage) {
             Picture(file, *bytes, held);
         } else if (tail.kind == ProbeOther) {
-            MaybeContainer(file, *bytes, held);
+            MaybeContainer(file, *bytes, held, palette);
+        } else if (!palette) {
+            visitor_.OtherFile(file);
         }
         bytes->Close();
     }
 
 private:
+    void GatherPalettes() {
+        gatheredFirst_ = true;
+        const std::vector<ContainerEntry>& entries = container_.Entries();
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const ContainerEntry& entry = entries[index];
+            if (entry.folder || !NamedWith(entry.path, ".EPL")) continue;
+            std::unique_ptr<EntrySource> bytes = entry.problem.empty() ? container_.OpenFile(index) : nullptr;
+            int error = 0;
+            const bool opened = bytes != nullptr && bytes->Open(error);
+            palettes_.Add(entry.path, opened ? bytes.get() : nullptr);
+            if (opened) bytes->Close();
+        }
+    }
+
     void Picture(const WalkedFile& file, EntrySource& bytes, std::vector<std::uint8_t>* held) {
         char companion[kPathBufferSize];
         const bool named = ReplaceExtension(file.path.c_str(), companion, sizeof companion, "EPL");
-        if (named && palettes_.Usable(companion)) {
+        if (gatheredFirst_ || (named && palettes_.Usable(companion))) {
             TellNow(file, bytes);
             return;
         }
@@ -140,10 +160,11 @@ private:
 
     // A file that is no picture: a container entered or passed over, a
     // file named .ECG that is none, or nothing to say.
-    void MaybeContainer(const WalkedFile& file, EntrySource& bytes, std::vector<std::uint8_t>* held) {
+    void MaybeContainer(const WalkedFile& file, EntrySource& bytes, std::vector<std::uint8_t>* held, bool palette) {
         // Told from its first bytes (or a disk's layout) before any is held.
         if (!IsContainer(bytes)) {
             if (NamedWith(file.path, ".ECG")) visitor_.NotPicture(file);
+            else if (!palette) visitor_.OtherFile(file);
             return;
         }
         std::unique_ptr<NestedContainer> nested;
@@ -179,6 +200,7 @@ private:
     std::map<std::size_t, Waiting> waiting_;  // by index: told in the container's order
     std::multimap<std::string, std::size_t> byCompanion_;
     bool stoppedAtRefused_ = false;
+    bool gatheredFirst_ = false;
 };
 
 }  // namespace

@@ -20,7 +20,10 @@
 //   a second entry of the same name) is told to Refused with why; damage
 //   that stops a listing to Damaged, once, after the entries before it.
 // - A file named .ECG whose tail is no picture's is told to NotPicture;
-//   every other file is passed over without a word.
+//   every other file to OtherFile, for a caller that passes over it.
+// In a container whose files are opened by index cheaply (a disk image),
+// its palettes are gathered first and every picture is told in the
+// container's order; in an archive, a picture waits for its palette.
 // The words for a palette of fewer than 256 colours are in
 // eel/palette_words.h, shared with the hosts that read files on disk.
 //
@@ -59,6 +62,8 @@ public:
     virtual void Picture(const WalkedFile& file, PictureSource& bytes, const WalkedPalette& palette) = 0;
     virtual void Palette(const WalkedFile&, PictureSource&) {}
     virtual void NotPicture(const WalkedFile&) {}
+    // Any other file read: no picture, palette or container.
+    virtual void OtherFile(const WalkedFile&) {}
     virtual void Refused(const WalkedFile& file, const std::string& reason) = 0;
     // `atRefused`: the listing stopped at the entry Refused was just told
     // of (a cut entry), so the two are one loss.
