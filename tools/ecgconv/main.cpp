@@ -12,6 +12,7 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "options.h"
+#include "platform/platform.h"
 #include "system_text.h"
 #include "terminal.h"
 
@@ -104,6 +105,8 @@ int Run(Messages& messages, const Options& options, const std::string& error) {
 
 int main(int argc, char** argv) {
     WatchInterrupts();
+    // The tree read stays as it is for the run: each folder listed once.
+    KeepFolderListings();
     Options options;
     const std::string error = ParseOptions(argc, argv, options);
     Messages messages(options.quiet, ErrorTerminalColumns(), options.verbose);
