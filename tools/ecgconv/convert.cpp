@@ -205,7 +205,14 @@ Claim ClaimFile(const Input& input, const DecodedPicture& decoded, ConversionRun
     }
     std::string problem;
     const Claim claim = run.guard.ClaimOutput(input.output, problem);
-    if (claim == Claim::Refused) run.messages.Error(input.output, problem + " with " + input.path);
+    if (claim != Claim::Refused) return claim;
+    std::string hint;
+    // Two containers named with one -o mirror into the same folder: the
+    // rule stays, and the way to keep them apart is said.
+    if (input.container != nullptr && input.container->named && problem.rfind("already written", 0) == 0)
+        hint = " (containers named together share the output folder; convert the folder that holds them to give "
+               "each a folder of its own)";
+    run.messages.Error(input.output, problem + " with " + input.path + hint);
     return claim;
 }
 
