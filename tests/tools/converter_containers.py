@@ -379,11 +379,13 @@ CASES = [
           "out/LOOP.XDF/GOOD.png": out_of("d/LOOP.XDF", "GOOD.ECG", "GOOD.EPL")}),
     Case("a damaged palette inside: named, the picture coloured from default.epl; no failure", damaged_palette,
          ["-o", "out", "p/PAL.XDF"], 0,
-         # (the reason between them is the system's words, with a '/' of their own)
-         ["p/PAL.XDF/CAT.ECG is coloured from p/PAL.XDF/default.epl instead"],
+         # the container's words for the entry, the same in every build
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette: the cluster chain loops; p/PAL.XDF/CAT.ECG is "
+                "coloured from p/PAL.XDF/default.epl instead")],
          {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("... named as passed over with -v", damaged_palette, ["-v", "-o", "out", "p/PAL.XDF"], 0,
-         ["ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette",
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette: the cluster chain loops; p/PAL.XDF/CAT.ECG is "
+                "coloured from p/PAL.XDF/default.epl instead"),
           Whole("ecgconv: p/PAL.XDF/CAT.EPL: passed over: the cluster chain loops (named as a palette)")],
          {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("a truncated ZIP named, exit 1; what comes before the cut and the other archive converted", truncated_zip,
