@@ -9,7 +9,9 @@ a default.epl, then packs them as a deflated ZIP, a solid 7z, a tar.gz and
 an LZH (jlha), each with the palettes stored after their pictures and
 before them. Each archive is converted by `ecgconv -q -o OUT ARCHIVE`, and
 the extracted folder by `ecgconv -q -o OUT FOLDER`, in turn, five times;
-the table gives the medians and each archive's ratio to the folder. Then
+the table gives the medians and each archive's ratio to the folder, and
+`ecgconv --info ARCHIVE` beside them: the archive read through once with
+nothing written, what decompressing it costs. Then
 how the cost grows: a folder of 2,500 and of 10,000 pictures sharing one
 DEFAULT.EPL, and a ZIP of 10,000 small text files and one picture. Prints
 a Markdown table; asserts nothing.
@@ -106,9 +108,10 @@ def seconds(args):
     out = WORK / "out"
     shutil.rmtree(out, ignore_errors=True)
     start = time.perf_counter()
-    subprocess.run([CONVERTER, "-q", "-o", str(out)] + args, check=True)
+    command = [CONVERTER] + args if args[0] == "--info" else [CONVERTER, "-q", "-o", str(out)] + args
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     took = time.perf_counter() - start
-    shutil.rmtree(out)
+    shutil.rmtree(out, ignore_errors=True)
     return took
 
 
@@ -132,6 +135,9 @@ def main():
             path = WORK / f"{order}-{name}"
             write(path, files(order))
             inputs[(label, order)] = [str(path)]
+            # The archive read, its pictures' tails and palettes, nothing
+            # written: what decompressing it costs the converter.
+            inputs[(label + ", --info", order)] = ["--info", str(path)]
     times = medians(inputs)
     print(f"| {PICTURES} pictures of {SIDE} x {SIDE}, each with its palette | palettes | seconds | ratio to the folder |")
     print("|------------------------------------------|----------|---------|---------------------|")
@@ -141,6 +147,9 @@ def main():
         for label, _, _ in KINDS:
             took = times[(label, order)]
             print(f"| {label:40} | {order:8} | {took:7.3f} | {took / folder:19.3f} |")
+        for label, _, _ in KINDS:
+            took = times[(label + ", --info", order)]
+            print(f"| {label + ', read alone (--info)':40} | {order:8} | {took:7.3f} | {took / folder:19.3f} |")
 
     # How the cost grows: with the pictures, not with their square.
     growth = {}
