@@ -9,6 +9,7 @@
 #include "container/container_palette.h"
 #include "container/container_walk.h"
 #include "container_reading.h"
+#include "disk_fixture.h"
 #include "eel_fixture.h"
 #include "zip_fixture.h"
 
@@ -216,6 +217,28 @@ TEST(ContainerWalkTest, ACutEntryIsOneLossWithTheDamage) {
     EXPECT_EQ(lines[0].rfind("refused B.ECG: ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "picture A.ECG none 0");  // waited for a palette to the end
     EXPECT_EQ(lines[2].rfind("damaged 0 at refused: B.ECG: ", 0), 0u) << lines[2];
+}
+
+// A disk's files are reached cheaply: its palettes are gathered first and
+// its pictures told in its own order, each with its palette, a nested
+// archive's in theirs.
+TEST(ContainerWalkTest, ADiskIsToldInItsOrder) {
+    const Bytes inner = archivewriter::Write(Format::Zip, Filter::None,
+                                             {{"IN.ECG", fixture::Picture(2, 2)}, {"IN.EPL", PaletteOf(4)}});
+    diskfixture::Floppy disk(diskfixture::Boot::FormatX);
+    disk.AddFile(diskfixture::kRoot, "A", "ECG", fixture::Picture(3, 3));
+    disk.AddFile(diskfixture::kRoot, "B", "ECG", fixture::Picture(4, 4));
+    disk.AddFile(diskfixture::kRoot, "PACK", "ZIP", inner);
+    disk.AddFile(diskfixture::kRoot, "B", "EPL", PaletteOf(16));
+    disk.AddFile(diskfixture::kRoot, "DEFAULT", "EPL", PaletteOf(8));
+    MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
+    std::unique_ptr<Container> container = OpenContainer(bytes);
+    ASSERT_NE(container, nullptr);
+    Recorder recorder;
+    EXPECT_EQ(Walked(*container, recorder),
+              (std::vector<std::string>{"picture A.ECG DEFAULT.EPL 8", "picture B.ECG B.EPL 16",
+                                        "enter PACK.ZIP a ZIP archive", "picture IN.ECG IN.EPL 4",
+                                        "leave PACK.ZIP"}));
 }
 
 }  // namespace
