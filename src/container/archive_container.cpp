@@ -230,9 +230,14 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
 void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header,
                                  std::vector<std::uint8_t>* bytes) {
     std::uint64_t total = 0;
+    // The header's size is the archive's word only: room for a picture's
+    // worth at most is taken before the bytes come.
+    constexpr std::uint64_t kMostReserved = std::uint64_t{4} << 20;
     const bool sized = archive_entry_size_is_set(header) && archive_entry_size(header) >= 0;
-    if (bytes != nullptr && sized && static_cast<std::uint64_t>(archive_entry_size(header)) <= limits_.heldEntryBytes)
-        bytes->reserve(static_cast<std::size_t>(archive_entry_size(header)));
+    if (bytes != nullptr && sized) {
+        const auto claimed = static_cast<std::uint64_t>(archive_entry_size(header));
+        bytes->reserve(static_cast<std::size_t>(std::min({claimed, limits_.heldEntryBytes, kMostReserved})));
+    }
     for (;;) {
         const long got = reader_.Read(scratch_, sizeof scratch_);
         if (got < 0) {

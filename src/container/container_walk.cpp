@@ -27,7 +27,6 @@ const char kTooDeep[] = " inside a container inside another; only one level is e
 // bound, or in a container whose files are opened cheaply) read again.
 struct Waiting {
     std::size_t index;
-    std::uint64_t size;
     std::vector<std::uint8_t> bytes;
     bool held = false;
 };
@@ -109,7 +108,7 @@ private:
             TellNow(file, bytes);
             return;
         }
-        Waiting waiting{file.index, file.size, {}, false};
+        Waiting waiting{file.index, {}, false};
         if (held != nullptr && heldBytes_ + held->size() <= limits_.heldBytes) {
             waiting.bytes = std::move(*held);
             waiting.held = true;
