@@ -33,8 +33,11 @@ def traced(args, cwd, calls):
     """Runs the converter under strace -y (each descriptor shown with its
     file); returns its exit status and the trace's lines."""
     log = pathlib.Path(cwd) / "trace.log"
+    # A sanitizer's leak check cannot run under a tracer; the other tests
+    # run it.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     done = subprocess.run(["strace", "-f", "-y", "-e", f"trace={calls}", "-o", str(log), CONVERTER] + args,
-                          cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                          cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT)
     lines = log.read_text(errors="replace").splitlines()
     log.unlink()
     return done.returncode, done.stderr.decode(errors="replace"), lines
