@@ -9,13 +9,15 @@
 //   default.epl, any ASCII case. A picture whose palette may still come
 //   later in the container is held until it does or the container ends;
 //   what is held is bounded (WalkLimits::heldBytes): past it, a picture is
-//   read again after the pass (once more, in order), never dropped.
+//   read again from the container when its palette is known (for an
+//   archive, one more pass in order at most), never dropped.
 // - A file named like a palette (.EPL, any case) is gathered as it passes
 //   (a palette is small) and told to Palette.
 // - A file whose first bytes make it an archive or a disk image is a
 //   container: entered (its bytes held up to kMostNestedBytes) when the
-//   visitor says so and it lies in the container walked; one inside that,
-//   or one too large to hold, is told to PassedOver with why.
+//   visitor says so and it lies in the container walked; one inside that
+//   is told to PassedOver with why (WalkLimits::deepest), one too large
+//   to hold to Refused.
 // - An entry that cannot be read (its name, its size, encryption, a link,
 //   a second entry of the same name) is told to Refused with why; damage
 //   that stops a listing to Damaged, once, after the entries before it.
