@@ -3,7 +3,7 @@
 
 usage: archive_bench.py ECGCONV WORK_FOLDER
 
-Makes PICTURES pictures of 128 x 128 (every other one noise, the rest
+Makes 600 pictures of 128 x 128 (then 100 of 512 x 512) (every other one noise, the rest
 flat rows, so they do not all compress alike), each with its palette, and
 a default.epl, then packs them as a deflated ZIP, a solid 7z, a tar.gz and
 an LZH (jlha), each with the palettes stored after their pictures and
@@ -124,15 +124,15 @@ def medians(inputs):
     return {key: statistics.median(values) for key, values in times.items()}
 
 
-def main():
-    shutil.rmtree(WORK, ignore_errors=True)
-    WORK.mkdir(parents=True)
+def table(orders):
+    """One table: each kind with the palettes in each of `orders`, beside
+    the files extracted, at this PICTURES and SIDE."""
     inputs = {}
-    for order in ("after", "before"):
-        write_folder(WORK / f"folder-{order}", files(order))
-        inputs[("folder", order)] = [str(WORK / f"folder-{order}")]
+    for order in orders:
+        write_folder(WORK / f"folder-{SIDE}-{order}", files(order))
+        inputs[("folder", order)] = [str(WORK / f"folder-{SIDE}-{order}")]
         for label, name, write in KINDS:
-            path = WORK / f"{order}-{name}"
+            path = WORK / f"{SIDE}-{order}-{name}"
             write(path, files(order))
             inputs[(label, order)] = [str(path)]
             # The archive read, its pictures' tails and palettes, nothing
@@ -141,7 +141,7 @@ def main():
     times = medians(inputs)
     print(f"| {PICTURES} pictures of {SIDE} x {SIDE}, each with its palette | palettes | seconds | ratio to the folder |")
     print("|------------------------------------------|----------|---------|---------------------|")
-    for order in ("after", "before"):
+    for order in orders:
         folder = times[("folder", order)]
         print(f"| the files extracted, a folder            | {order:8} | {folder:7.3f} |               1.000 |")
         for label, _, _ in KINDS:
@@ -150,6 +150,18 @@ def main():
         for label, _, _ in KINDS:
             took = times[(label + ", --info", order)]
             print(f"| {label + ', read alone (--info)':40} | {order:8} | {took:7.3f} | {took / folder:19.3f} |")
+
+
+
+def main():
+    global PICTURES, SIDE
+    shutil.rmtree(WORK, ignore_errors=True)
+    WORK.mkdir(parents=True)
+    table(("after", "before"))
+    # Larger pictures: the conversion's share grows beside the archive's.
+    print()
+    PICTURES, SIDE = 100, 512
+    table(("after",))
 
     # How the cost grows: with the pictures, not with their square.
     growth = {}
