@@ -24,6 +24,8 @@ bool IsContainer(ByteSource& bytes) {
     return IsArchive(bytes);
 }
 
+const char kEncryptedListing[] = "its listing cannot be read without its password; nothing in it is read";
+
 const char* ContainerKindText(ContainerKind kind) {
     switch (kind) {
     case ContainerKind::Lzh: return "an LZH archive";
@@ -33,4 +35,13 @@ const char* ContainerKindText(ContainerKind kind) {
     case ContainerKind::DiskImage: return "a disk image";
     }
     return "a container";
+}
+
+void Container::PassEntries(EntryPass& pass) {
+    const std::vector<ContainerEntry>& entries = Entries();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        std::unique_ptr<EntrySource> bytes;
+        if (!entries[index].folder && entries[index].problem.empty()) bytes = OpenFile(index);
+        pass.Entry(index, entries[index], bytes.get(), nullptr);
+    }
 }

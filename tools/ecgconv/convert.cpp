@@ -168,12 +168,15 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
 
 // A palette candidate that is there but could not be read is named: the
 // picture took its colours from elsewhere, or from none.
-void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run,
+                             const GivenEntry* given) {
     const PaletteFound& palette = decoded.picture.palette;
     if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
     // A folder, a FIFO, nothing; inside a container, an entry that could not be read.
     if (input.container == nullptr && ExamineFile(palette.passedOver).kind != FileKind::Regular) return;
-    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
+    // Inside a container, its own words for the entry: the same in every build.
+    const std::string why = given != nullptr ? given->palette.passedOverWhy : std::string();
+    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path, why));
 }
 
 // A palette that gives fewer than 256 colours leaves the rest black; said
@@ -186,8 +189,8 @@ void WarnOfShortPalette(const DecodedPicture& decoded, ConversionRun& run) {
     }
 }
 
-void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
-    WarnOfUnreadablePalette(input, decoded, run);
+void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run, const GivenEntry* given) {
+    WarnOfUnreadablePalette(input, decoded, run, given);
     WarnOfShortPalette(decoded, run);
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
     const Shortfall shortfall = ShortfallOf(decoded.picture, input.size);
@@ -208,7 +211,14 @@ Claim ClaimFile(const Input& input, const DecodedPicture& decoded, ConversionRun
     }
     std::string problem;
     const Claim claim = run.guard.ClaimOutput(input.output, problem);
-    if (claim == Claim::Refused) run.messages.Error(input.output, problem + " with " + input.path);
+    if (claim != Claim::Refused) return claim;
+    std::string hint;
+    // Two containers named with one -o mirror into the same folder: the
+    // rule stays, and the way to keep them apart is said.
+    if (input.container != nullptr && input.container->named && problem.rfind("already written", 0) == 0)
+        hint = " (containers named together share the output folder; convert the folder that holds them to give "
+               "each a folder of its own)";
+    run.messages.Error(input.output, problem + " with " + input.path + hint);
     return claim;
 }
 
@@ -222,9 +232,9 @@ void KeepTime(const Input& input, ConversionRun& run) {
 // The tail first, so that what is wrong with the input is said before
 // anything about its output; the output claimed next (its palette is known
 // by then); the rows read last, only for an output that is to be written.
-bool Convert(const Input& input, ConversionRun& run) {
-    InputBytes bytes(run.container, run.messages);
-    if (!bytes.Reach(input)) return false;
+bool Convert(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    InputBytes bytes(given);
+    bytes.Reach(input);
     PictureSource& file = bytes.Source();
     DecodedPicture decoded = ExamineToConvert(file, bytes.PaletteName(input));
     bytes.FindPalette(input, decoded);
@@ -245,7 +255,7 @@ bool Convert(const Input& input, ConversionRun& run) {
         return false;
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
-    WarnOfDecode(input, decoded, run);
+    WarnOfDecode(input, decoded, run, given);
     RgbImage thumbnail;
     if (run.options.thumbnail != 0 && !MakeThumbnail(input, decoded.image, run, thumbnail)) return false;
     const Output output{decoded.image, run.options.thumbnail != 0 ? &thumbnail : nullptr};
@@ -270,12 +280,9 @@ bool Convert(const Input& input, ConversionRun& run) {
     return true;
 }
 
-void Describe(const Input& input, ConversionRun& run) {
-    InputBytes bytes(run.container, run.messages);
-    if (!bytes.Reach(input)) {
-        ++run.tally.failed;
-        return;
-    }
+void Describe(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    InputBytes bytes(given);
+    bytes.Reach(input);
     DecodedPicture decoded = ExaminePicture(bytes.Source(), bytes.PaletteName(input));
     bytes.FindPalette(input, decoded);
     if (decoded.status != PictureStatus::Decoded) {
@@ -283,7 +290,7 @@ void Describe(const Input& input, ConversionRun& run) {
         ++run.tally.failed;
         return;
     }
-    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfUnreadablePalette(input, decoded, run, given);
     WarnOfShortPalette(decoded, run);
     PrintInfo(input, decoded, run);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;
@@ -313,7 +320,7 @@ bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& mes
     return false;
 }
 
-void ConvertPicture(const Input& input, ConversionRun& run) {
-    if (run.options.infoOnly) Describe(input, run);
-    else if (!Convert(input, run)) ++run.tally.failed;
+void ConvertPicture(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    if (run.options.infoOnly) Describe(input, run, given);
+    else if (!Convert(input, run, given)) ++run.tally.failed;
 }
