@@ -108,7 +108,7 @@ async function pageTime() {
   console.log(`|${'-'.repeat(70)}|----------|----------|----------|`);
   const n = d.native, m = d.module;
   row('native decode, 4096 x 4096, from memory (palette indices)', n.indices);
-  row('native floor: memset of the 64 MiB of RGBA (written alone)', n.fill, n.indices);
+  row('native floor: memset of the 64 MiB of RGBA, a non-zero byte', n.fill, n.indices);
   row('native floor: memcpy of the 16 MiB of indices (bytes in)', n.copy, n.indices);
   row('native floor: each pixel\'s colour looked up, none written', n.lookup, n.indices);
   row('native, the same to RGBA through the module\'s rows (like for like)', n.rgba, n.indices);
