@@ -207,12 +207,14 @@
       const problems = [];
       const open = [{ prefix: '', kind: outerKind }];
       const text = (bytes) => new TextDecoder().decode(bytes);
+      // The damage's words name an entry in the container's own bytes, as
+      // its paths are.
       for (const item of told) {
         const { prefix, kind } = open[open.length - 1];
         const path = prefix + nameText(item.path, kind);
         if (item.event === 'file') files.push({ path, bytes: item.data });
         else if (item.event === 'refused') problems.push({ path, message: `not read: ${text(item.data)}` });
-        else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${text(item.data)}; the rest is shown` });
+        else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${nameText(item.data, kind)}; the rest is shown` });
         else if (item.event === 'enter') open.push({ prefix: `${path}/`, kind: item.kind });
         else if (item.event === 'leave') open.pop();
         else if (item.event === 'passed-over') problems.push({ path, message: `passed over: ${kindText(item.kind)} inside a container inside another; only one level is entered` });

@@ -89,6 +89,18 @@ test('damage inside a disk image is named and the rest handed out', async () => 
   assert.match(byPath[''], /^a disk image, damaged: .*BROKEN.*; the rest is shown$/);
 });
 
+test('damage under a Shift-JIS name shows the name as the entries do', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const disk = new Floppy();
+  const folder = disk.addFolder(root, japanese);
+  for (let i = 0; i < 30; i++) disk.addFile(folder, `F${i}`, 'TXT', Buffer.alloc(0));
+  disk.addFile(folder, 'BAD', 'ECG', Buffer.alloc(0));
+  disk.setFat(folder, 0x900);
+  const found = expand(core, disk.bytes);
+  assert.deepStrictEqual(found.problems.map(({ path: p }) => p), ['']);
+  assert.match(found.problems[0].message, /^a disk image, damaged: .*表示ソ.*; the rest is shown$/);
+});
+
 test('a container inside a container: entered once, deeper only named', async () => {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
   const picture = (seed) => model.picture(6, 5, (x, y) => x * seed + y);
