@@ -89,7 +89,9 @@
     // each with its NUL, in byte order (the module finds a name by
     // halving), with each one's start and size. `files` is [{name, size}];
     // list.files holds them in that order, so file i of a call is
-    // list.files[i].
+    // list.files[i], and list.indexOf(name) is i. The first decode places
+    // the list in the module's memory (with its any-case order) for every
+    // later one; release(list) gives that memory back.
     function listing(files) {
       const encoded = files.map((file) => ({ file, bytes: encoder.encode(file.name + '\0') }));
       encoded.sort((a, b) => compareBytes(a.bytes, b.bytes));
@@ -102,7 +104,43 @@
         at += e.bytes.length;
       });
       const sorted = encoded.map((e) => e.file);
-      return { files: sorted, names: sorted.map((f) => f.name), block, starts, sizes: Float64Array.from(sorted, (f) => f.size) };
+      const names = sorted.map((f) => f.name);
+      const indices = new Map(names.map((name, i) => [name, i]));
+      return { files: sorted, names, indexOf: (name) => (indices.has(name) ? indices.get(name) : -1),
+        block, starts, sizes: Float64Array.from(sorted, (f) => f.size), placed: null };
+    }
+
+    function place(list) {
+      if (list.placed) return list.placed;
+      const blocks = [];
+      const copy = (data) => {
+        const at = alloc(data.byteLength);
+        blocks.push(at);
+        heap().set(new Uint8Array(data.buffer, data.byteOffset, data.byteLength), at);
+        return at;
+      };
+      try {
+        const names = copy(list.block);
+        const starts = copy(list.starts);
+        const sizes = alloc(list.sizes.byteLength + 8);
+        blocks.push(sizes);
+        const aligned = (sizes + 7) & ~7;
+        new Float64Array(x.memory.buffer, aligned, list.sizes.length).set(list.sizes);
+        const order = alloc(4 * list.sizes.length);
+        blocks.push(order);
+        x.ecg_case_order(names, starts, list.sizes.length, order);
+        list.placed = { names, starts, sizes: aligned, order, blocks };
+        return list.placed;
+      } catch (error) {
+        for (const at of blocks) x.ecg_release(at);
+        throw error;
+      }
+    }
+
+    function release(list) {
+      if (!list.placed) return;
+      for (const at of list.placed.blocks) x.ecg_release(at);
+      list.placed = null;
     }
 
     // Decodes `bytes` (a Uint8Array), file `pictureIndex` of `list`
@@ -117,7 +155,7 @@
     // block, valid during the call.
     function decode(bytes, list, pictureIndex, read, { paletteForAll = -1, maxPixels = 1 << 26, output = 'rgba', fit = 0, use = null, into = null } = {}) {
       const blocks = [];
-      const place = (data) => {
+      const copyIn = (data) => {
         const at = alloc(data.byteLength);
         blocks.push(at);
         heap().set(new Uint8Array(data.buffer, data.byteOffset, data.byteLength), at);
@@ -125,16 +163,11 @@
       };
       reading = { read };
       try {
-        const picture = place(bytes);
-        const names = place(list.block);
-        const starts = place(list.starts);
-        const sizes = alloc(list.sizes.byteLength + 8);
-        blocks.push(sizes);
-        const aligned = (sizes + 7) & ~7;
-        new Float64Array(x.memory.buffer, aligned, list.sizes.length).set(list.sizes);
+        const picture = copyIn(bytes);
+        const { names, starts, sizes, order } = place(list);
         const record = alloc(resultSize);
         blocks.push(record);
-        x.ecg_decode(picture, bytes.length, names, starts, aligned, list.sizes.length, pictureIndex, paletteForAll,
+        x.ecg_decode(picture, bytes.length, names, starts, sizes, order, list.sizes.length, pictureIndex, paletteForAll,
           outputs[output], fit, maxPixels, record);
         const view = new DataView(x.memory.buffer, record, resultSize);
         const out = view.getUint32(field.output, true);
@@ -222,7 +255,7 @@
       return { files, problems };
     }
 
-    return { listing, decode, expand };
+    return { listing, release, decode, expand };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

@@ -7,6 +7,8 @@
 //   ecg_decode(...)   one picture: RGBA for a canvas (whole, or the
 //                     thumbnail every host makes), its palette indices, or
 //                     only what it is
+//   ecg_case_order(...)   the any-case order of a set of names, made once
+//                     for the many calls that share them
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
 // (ecg_expand, in ecg_expand.cpp, opens an archive or a disk image.)
 #include <cstdint>
@@ -116,22 +118,31 @@ ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
 
 ECG_EXPORT void ecg_release(void* block) { std::free(block); }
 
+// Fills `order` (`count` indices) with the case order of the `count` names
+// laid out as ecg_decode takes them.
+ECG_EXPORT void ecg_case_order(const char* names, const std::uint32_t* starts, std::uint32_t count,
+                               std::uint32_t* order) {
+    CallFiles::SortInCaseOrder(names, starts, count, order);
+}
+
 // Decodes the picture `bytes` (`size` bytes), which is file `pictureIndex`
 // of the `count` files named in `names` (CallFiles: in byte order, each at
-// its start; sizes in `sizes`). `paletteForAll`:
+// its start; sizes in `sizes`; `caseOrder` as ecg_case_order made it).
+// `paletteForAll`:
 // the file to colour it from, or -1 for the core's search. `output`:
 // WebOutput; `fit`: for RGBA, the longest side of a thumbnail, 0 for every
 // pixel. Pictures of more than `maxPixels` are reported, not decoded. An
 // index that names no file is taken as no name (no search) or no palette.
 // Returns result->status.
 ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size, const char* names,
-                                   const std::uint32_t* starts, const double* sizes, std::uint32_t count,
+                                   const std::uint32_t* starts, const double* sizes,
+                                   const std::uint32_t* caseOrder, std::uint32_t count,
                                    std::int32_t pictureIndex,
                                    std::int32_t paletteForAll, std::int32_t output, std::uint32_t fit,
                                    std::uint32_t maxPixels, WebDecode* result) {
     std::memset(result, 0, sizeof *result);
     result->palette = -1;
-    CallFiles files(names, starts, sizes, count);
+    CallFiles files(names, starts, sizes, caseOrder, count);
     MemorySource source(bytes, size);
     EcgPicture picture = ReadPicture(source, files, pictureIndex, paletteForAll, *result);
     for (int i = 0; i < CallFiles::kMostOpened; ++i) result->tried[i] = files.opened[i];

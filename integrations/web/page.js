@@ -54,12 +54,15 @@
   const isPictureName = (path) => /\.ecg$/i.test(path);
   const isPaletteName = (path) => /\.epl$/i.test(path);
   const utf8 = new TextEncoder();
-  function byteOrder(a, b) {
-    const x = utf8.encode(a);
-    const y = utf8.encode(b);
+  const compareBytes = (x, y) => {
     for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
     return x.length - y.length;
-  }
+  };
+  // `values` sorted by the UTF-8 bytes of keyOf(value), each key encoded
+  // once (not once a comparison, which costs more than the sort itself in
+  // a grid of 100,000).
+  const inByteOrder = (values, keyOf = (v) => v) => values.map((value) => ({ value, key: utf8.encode(keyOf(value)) }))
+    .sort((a, b) => compareBytes(a.key, b.key)).map(({ value }) => value);
 
   function progress(done, total, text) {
     $('progress').max = Math.max(total, 1);
@@ -225,7 +228,7 @@
       if (pickPaths.some((picked) => path === picked || path.startsWith(`${picked}/`))) problems.delete(path);
     }
     for (const { path, message } of found) problems.set(path, message);
-    const items = [...problems].sort(([a], [b]) => byteOrder(a, b)).map(([path, message]) => {
+    const items = inByteOrder([...problems], ([path]) => path).map(([path, message]) => {
       const item = document.createElement('li');
       item.dataset.path = path;
       item.append(span('name', path), document.createTextNode(': '), span('message', message));
@@ -244,7 +247,7 @@
     for (const path of answer.paths) held.add(path);
     // A failure of the whole pick (the worker gone) has no path of its own.
     showProblems(picked.map(({ path }) => path), answer.problems.map(({ path, message }) => ({ path: path || '(the pick)', message })));
-    paletteFiles = [...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
+    paletteFiles = inByteOrder([...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')));
     fillPaletteChoice();
     return answer;
   }
@@ -269,7 +272,7 @@
       shown.set(path, { path, item, answer: null });
       added++;
     }
-    pictures = [...shown.values()].sort((a, b) => byteOrder(a.path, b.path));
+    pictures = inByteOrder([...shown.values()], (picture) => picture.path);
     $('grid').replaceChildren(...pictures.map((picture) => picture.item));
     const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
     const unread = answer.problems.length > 0 ? ' What could not be read inside archives and disk images is listed below.' : '';

@@ -37,6 +37,7 @@ function listPicks() {
     if (!byPick.has(pick)) byPick.set(pick, []);
     byPick.get(pick).push({ name: path, size: file.size, file });
   }
+  for (const list of picks.values()) core.release(list);
   picks = new Map([...byPick].map(([pick, held]) => [pick, core.listing(held)]));
 }
 
@@ -122,10 +123,15 @@ async function decodeOne({ id, path, palette, fit }) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const chosen = palette !== null ? files.get(palette).file : null;
   const list = chosen ? core.listing([{ name: path, size: file.size, file }, { name: palette, size: chosen.size, file: chosen }]) : picks.get(pick);
-  const pictureIndex = list.names.indexOf(path);
-  const paletteForAll = chosen ? list.names.indexOf(palette) : -1;
+  const pictureIndex = list.indexOf(path);
+  const paletteForAll = chosen ? list.indexOf(palette) : -1;
   const into = fit === 0 ? spare : null;
-  const result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit, into });
+  let result;
+  try {
+    result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit, into });
+  } finally {
+    if (chosen) core.release(list);
+  }
   if (result.rgba && result.rgba.buffer === into) spare = null;
   const answer = {
     type: 'picture', id, path, status: result.status, size: bytes.length,
