@@ -9,6 +9,7 @@
 
 #include "archive_reader.h"
 #include "entry_path.h"
+#include "held_entry.h"
 
 namespace {
 
@@ -51,36 +52,56 @@ private:
 
 class ArchiveContainer : public Container {
 public:
-    ArchiveContainer(ByteSource& bytes, const ContainerLimits& limits) : reader_(bytes), limits_(limits) {}
+    ArchiveContainer(ByteSource& bytes, const ContainerLimits& limits)
+        : reader_(bytes), rereader_(bytes), limits_(limits) {}
 
-    // The listing pass; false when the bytes are no archive read here.
-    bool List();
+    // Whether the bytes are an archive read here, from its first header;
+    // its entries are listed when first asked for, or as they pass.
+    bool Probe();
 
     ContainerKind Kind() const override { return kind_; }
-    const std::vector<ContainerEntry>& Entries() const override { return entries_; }
-    const std::string& Damage() const override { return damage_; }
+    const std::vector<ContainerEntry>& Entries() const override {
+        Listed();
+        return entries_;
+    }
+    const std::string& Damage() const override {
+        Listed();
+        return damage_;
+    }
     std::unique_ptr<EntrySource> OpenFile(std::size_t index) override {
+        Listed();
         if (index >= entries_.size() || entries_[index].folder || !entries_[index].problem.empty()) return nullptr;
         return std::make_unique<ArchiveEntrySource>(*this, index);
     }
+    void PassEntries(EntryPass& pass) override;
+    bool FilesCostAPass() const override { return !listed_; }
 
     const ContainerEntry& Entry(std::size_t index) const { return entries_[index]; }
     const HeldEntry& Held(std::size_t index) const { return held_[index]; }
     std::size_t ReadEntry(std::size_t index, std::uint64_t offset, std::uint8_t* into, std::size_t count);
 
 private:
-    void ListEntry(archive_entry* header);
-    void ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header);
+    // The one listing pass, when nothing has walked the entries yet (and
+    // not while a pass is handing them out).
+    void Listed() const {
+        if (!listed_ && !passing_) const_cast<ArchiveContainer*>(this)->List(nullptr);
+    }
+    void List(EntryPass* pass);
+    void ListEntry(archive_entry* header, EntryPass* pass);
+    void ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header, std::vector<std::uint8_t>* bytes);
     bool MoveTo(std::uint64_t ordinal, std::uint64_t offset);
     bool Reopen();
 
-    ArchiveReader reader_;
+    ArchiveReader reader_;    // the listing pass
+    ArchiveReader rereader_;  // files asked for again, forward where it can
     ContainerLimits limits_;
     ContainerKind kind_ = ContainerKind::Tar;
     std::vector<ContainerEntry> entries_;
     std::vector<HeldEntry> held_;
     std::string damage_;
-    // Where the reader is: the header read last, and how far into its data.
+    bool listed_ = false;
+    bool passing_ = false;
+    // Where the rereader is: the header read last, and how far into its data.
     bool readerOpen_ = false;
     bool atHeader_ = false;
     std::uint64_t ordinal_ = 0;
@@ -88,71 +109,126 @@ private:
     std::uint8_t scratch_[8 * 1024];
 };
 
-bool ArchiveContainer::List() {
+bool ArchiveContainer::Probe() {
     if (!reader_.Open()) return false;
+    archive_entry* header = nullptr;
+    const ArchiveStep step = reader_.Next(header);
+    kind_ = KindOf(reader_.Format());
+    const int format = reader_.Format();
+    reader_.Close();
+    switch (step) {
+    // A run of zero blocks is an empty tar to the library, and so is any
+    // file of zeroes: only a tar with something in it is taken for one.
+    case ArchiveStep::End: return (format & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR;
+    case ArchiveStep::Entry: return true;
+    // No header at all: the bytes were never an archive after all.
+    case ArchiveStep::Damaged: return format != 0;
+    }
+    return false;
+}
+
+void ArchiveContainer::PassEntries(EntryPass& pass) {
+    if (listed_) {
+        Container::PassEntries(pass);
+        return;
+    }
+    passing_ = true;
+    List(&pass);
+    passing_ = false;
+}
+
+void ArchiveContainer::List(EntryPass* pass) {
+    listed_ = true;
+    if (!reader_.Open()) {
+        damage_ = "it can no longer be read";
+        return;
+    }
     for (;;) {
         archive_entry* header = nullptr;
         const ArchiveStep step = reader_.Next(header);
         if (step == ArchiveStep::End) break;
         if (step == ArchiveStep::Damaged) {
-            // No header at all: the bytes were never an archive after all.
-            if (entries_.empty() && reader_.Format() == 0) return false;
             if (damage_.empty()) damage_ = reader_.Error();
             break;
         }
         kind_ = KindOf(reader_.Format());
-        ListEntry(header);
+        ListEntry(header, pass);
         if (!damage_.empty()) break;
     }
-    kind_ = KindOf(reader_.Format());
-    // A run of zero blocks is an empty tar to the library, and so is any
-    // file of zeroes: only a tar with something in it is taken for one.
-    if (kind_ == ContainerKind::Tar && entries_.empty() && damage_.empty()) return false;
     // The library's buffers (a 7z dictionary may be tens of MiB) are given
     // back until a file is read.
     reader_.Close();
-    readerOpen_ = false;
-    return true;
 }
 
-void ArchiveContainer::ListEntry(archive_entry* header) {
+void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
     ContainerEntry listed;
     HeldEntry held;
+    std::vector<std::uint8_t> bytes;
     const std::string raw = reader_.Name(header);
     const auto type = archive_entry_filetype(header);
     listed.folder = type == AE_IFDIR || (!raw.empty() && raw.back() == '/');
     const EntryPath safety = MakeEntryPath(raw, listed.path);
+    bool read = false;
     if (safety != EntryPath::Safe) {
         listed.path = raw.empty() ? "?" : raw;  // for messages only
         listed.problem = EntryPathProblem(safety);
     } else if (listed.folder) {
         // Nothing to read: its files come as entries of their own.
-    } else if (type != AE_IFREG || archive_entry_hardlink(header) != nullptr) {
+    } else if (archive_entry_hardlink(header) != nullptr) {
+        std::string target;
+        MakeEntryPath(archive_entry_hardlink(header), target);
+        listed.problem = "a hard link to " + (target.empty() ? std::string("another entry") : target) +
+                         ", which is read under its own name";
+    } else if (type != AE_IFREG) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
         listed.problem = "encrypted; not read";
     } else {
-        ReadWhole(listed, held, header);
+        ReadWhole(listed, held, header, pass != nullptr ? &bytes : nullptr);
+        read = true;
     }
     entries_.push_back(std::move(listed));
     held_.push_back(held);
+    if (pass == nullptr) return;
+    const std::size_t index = entries_.size() - 1;
+    const ContainerEntry& entry = entries_[index];
+    if (!read || !entry.problem.empty()) {
+        pass->Entry(index, entry, nullptr, nullptr);
+    } else if (bytes.size() == entry.size) {
+        HeldEntrySource source(bytes);
+        pass->Entry(index, entry, &source, &bytes);
+    } else {
+        // Past the bound of what is held: read again when asked for.
+        ArchiveEntrySource source(*this, index);
+        pass->Entry(index, entry, &source, nullptr);
+    }
 }
 
 // The entry's data to its end or the bound, counting it and keeping its
 // tail; a damaged one stops the listing, for the library cannot find the
 // next header after it.
-void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header) {
+void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header,
+                                 std::vector<std::uint8_t>* bytes) {
     std::uint64_t total = 0;
+    const bool sized = archive_entry_size_is_set(header) && archive_entry_size(header) >= 0;
+    if (bytes != nullptr && sized && static_cast<std::uint64_t>(archive_entry_size(header)) <= limits_.heldEntryBytes)
+        bytes->reserve(static_cast<std::size_t>(archive_entry_size(header)));
     for (;;) {
         const long got = reader_.Read(scratch_, sizeof scratch_);
         if (got < 0) {
             listed.problem = reader_.Error();
+            listed.stoppedListing = true;
             damage_ = listed.path + ": " + listed.problem;
             break;
         }
         if (got == 0) break;
         const std::size_t n = static_cast<std::size_t>(got);
         total += n;
+        if (bytes != nullptr && total <= limits_.heldEntryBytes) {
+            bytes->insert(bytes->end(), scratch_, scratch_ + n);
+        } else if (bytes != nullptr && !bytes->empty()) {
+            std::vector<std::uint8_t>().swap(*bytes);  // too large to hold: read again when asked for
+        }
         if (total > limits_.entryBytes) {
             listed.problem = "it expands past the bound of any picture";
             break;
@@ -176,7 +252,7 @@ void ArchiveContainer::ReadWhole(ContainerEntry& listed, HeldEntry& held, archiv
 }
 
 bool ArchiveContainer::Reopen() {
-    readerOpen_ = reader_.Open();
+    readerOpen_ = rereader_.Open();
     atHeader_ = false;
     ordinal_ = 0;
     offset_ = 0;
@@ -191,14 +267,14 @@ bool ArchiveContainer::MoveTo(std::uint64_t ordinal, std::uint64_t offset) {
     if (!forward && !Reopen()) return false;
     while (!atHeader_ || ordinal_ < ordinal) {
         archive_entry* header = nullptr;
-        if (reader_.Next(header) != ArchiveStep::Entry) return readerOpen_ = false;
+        if (rereader_.Next(header) != ArchiveStep::Entry) return readerOpen_ = false;
         ordinal_ = atHeader_ ? ordinal_ + 1 : 0;
         atHeader_ = true;
         offset_ = 0;
     }
     while (offset_ < offset) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof scratch_, offset - offset_));
-        const long got = reader_.Read(scratch_, want);
+        const long got = rereader_.Read(scratch_, want);
         if (got <= 0) return readerOpen_ = false;
         offset_ += static_cast<std::uint64_t>(got);
     }
@@ -212,7 +288,7 @@ std::size_t ArchiveContainer::ReadEntry(std::size_t index, std::uint64_t offset,
     if (!MoveTo(index, offset)) return 0;
     std::size_t done = 0;
     while (done < count) {
-        const long got = reader_.Read(into + done, count - done);
+        const long got = rereader_.Read(into + done, count - done);
         if (got <= 0) {
             readerOpen_ = false;
             break;
@@ -248,7 +324,7 @@ bool ArchiveEntrySource::ReadLast(std::uint8_t* into, std::size_t count) {
 
 std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const ContainerLimits& limits) {
     auto container = std::make_unique<ArchiveContainer>(bytes, limits);
-    if (!container->List()) return nullptr;
+    if (!container->Probe()) return nullptr;
     return container;
 }
 

@@ -34,3 +34,12 @@ const char* ContainerKindText(ContainerKind kind) {
     }
     return "a container";
 }
+
+void Container::PassEntries(EntryPass& pass) {
+    const std::vector<ContainerEntry>& entries = Entries();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        std::unique_ptr<EntrySource> bytes;
+        if (!entries[index].folder && entries[index].problem.empty()) bytes = OpenFile(index);
+        pass.Entry(index, entries[index], bytes.get(), nullptr);
+    }
+}

@@ -39,6 +39,21 @@ struct ContainerEntry {
     bool folder = false;
     std::uint64_t size = 0;  // a file's bytes
     std::string problem;     // why it cannot be read, in English; "" when it can
+    // The listing stopped at this entry's damage: Damage() is its loss too.
+    bool stoppedListing = false;
+};
+
+// What Container::PassEntries hands each entry to.
+class EntryPass {
+public:
+    // Entry `index`, with a source over its bytes for the call (null for a
+    // folder or an entry with a problem). `held`, when not null, is those
+    // bytes in memory, which the pass may take (move out) to keep.
+    virtual void Entry(std::size_t index, const ContainerEntry& entry, EntrySource* bytes,
+                       std::vector<std::uint8_t>* held) = 0;
+
+protected:
+    ~EntryPass() = default;
 };
 
 class Container {
@@ -56,6 +71,15 @@ public:
     // Null for a folder, an entry with a problem or an index past the end.
     // The container must outlive the source.
     virtual std::unique_ptr<EntrySource> OpenFile(std::size_t index) = 0;
+    // Every entry once, in the container's order, to `pass`; Entries() and
+    // Damage() are whole when it returns. A container whose files cost a
+    // pass over it to reach (an archive) reads each as it passes; this one,
+    // for files opened by index cheaply (a disk image), opens each in turn.
+    virtual void PassEntries(EntryPass& pass);
+    // Whether reaching a file costs a pass over the container (an archive
+    // not yet listed): then a caller reads its entries as PassEntries
+    // hands them out, not by OpenFile.
+    virtual bool FilesCostAPass() const { return false; }
 };
 
 // How far an archive entry is read: a picture's 2^30 pixels and its tail,
@@ -63,6 +87,10 @@ public:
 // fuzzers lower it, to keep each run short.)
 struct ContainerLimits {
     std::uint64_t entryBytes = (std::uint64_t{1} << 30) + 32;
+    // An archive's entry up to this size is held in memory as it passes,
+    // so that its passes cost no pass over the archive; a larger one is
+    // read again from the archive when asked for.
+    std::uint64_t heldEntryBytes = std::uint64_t{64} << 20;
 };
 
 // `bytes` as a container, or null when they are none of the kinds read

@@ -88,3 +88,87 @@ void FindContainerPalette(Container& container, std::size_t pictureIndex, Colour
     if (path.size() >= kPathBufferSize || !TryPaletteCandidates(path.c_str(), kEntryRules, opener, table, found))
         found.name[0] = '\0';
 }
+
+std::string FoldedKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// The palettes gathered, as the candidates' opener.
+class GatheredOpener : public PaletteOpener {
+public:
+    explicit GatheredOpener(const GatheredPalettes& gathered) : gathered_(&gathered) {}
+
+    bool TryCandidate(ColourTable& table, PaletteFound& found) override {
+        const GatheredPalettes::Gathered* match = Find(found.name);
+        if (match == nullptr) return false;
+        if (!match->usable) {
+            if (found.passedOverError == 0) {
+                found.passedOverError = EIO;
+                std::memcpy(found.passedOver, match->path.c_str(), match->path.size() + 1);
+            }
+            return false;
+        }
+        table = match->table;
+        found.colours = match->colours;
+        std::memcpy(found.name, match->path.c_str(), match->path.size() + 1);
+        return true;
+    }
+
+private:
+    // Exactly `name`, else the first in byte order that matches it
+    // ignoring ASCII case (the key folds more: each is checked).
+    const GatheredPalettes::Gathered* Find(const char* name) const {
+        const std::string wanted = name;
+        const auto range = gathered_->byFolded_.equal_range(FoldedKey(wanted));
+        const GatheredPalettes::Gathered* best = nullptr;
+        for (auto it = range.first; it != range.second; ++it) {
+            const GatheredPalettes::Gathered& candidate = gathered_->palettes_[it->second];
+            if (candidate.path.size() != wanted.size()) continue;
+            if (!SameNameIgnoringAsciiCase(candidate.path.c_str(), name)) continue;
+            if (candidate.path == wanted) return &candidate;
+            if (best == nullptr || candidate.path < best->path) best = &candidate;
+        }
+        return best;
+    }
+
+    const GatheredPalettes* gathered_;
+};
+
+void GatheredPalettes::Add(const std::string& path, ByteSource* bytes) {
+    Gathered gathered;
+    gathered.path = path;
+    if (bytes != nullptr) {
+        const TailReading tail = ReadTailOf(*bytes);
+        unsigned byteCount = 0;
+        std::size_t got = 0;
+        gathered.usable = PaletteByteCount(tail, byteCount) && ReadPaletteWords(tail, *bytes, gathered.table, got);
+        if (gathered.usable) gathered.colours = static_cast<unsigned>((got + 1) / 2);
+    }
+    byFolded_.emplace(FoldedKey(path), palettes_.size());
+    palettes_.push_back(std::move(gathered));
+}
+
+bool GatheredPalettes::Usable(const std::string& path) const {
+    const auto range = byFolded_.equal_range(FoldedKey(path));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (palettes_[it->second].path == path && palettes_[it->second].usable) return true;
+    }
+    return false;
+}
+
+void GatheredPalettes::Find(const std::string& picturePath, ColourTable& table, PaletteFound& found) const {
+    found.origin = PaletteOrigin::None;
+    found.besideLinkTarget = false;
+    found.colours = 0;
+    found.passedOverError = 0;
+    found.passedOver[0] = '\0';
+    found.name[0] = '\0';
+    GatheredOpener opener(*this);
+    if (picturePath.size() >= kPathBufferSize ||
+        !TryPaletteCandidates(picturePath.c_str(), kEntryRules, opener, table, found))
+        found.name[0] = '\0';
+}

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "container.h"
 #include "eel/colour.h"
@@ -16,3 +19,34 @@
 // which entry (its path in `found.name`) or, origin None, that none was
 // usable and the table is untouched.
 void FindContainerPalette(Container& container, std::size_t pictureIndex, ColourTable& table, PaletteFound& found);
+
+// The palettes of one container, gathered as its entries pass (a palette
+// is small): every file named like one (.EPL, any case), its colours, or
+// that it could not be read. A picture's palette is then found among them
+// by the same rules, without reading the container again.
+class GatheredPalettes {
+public:
+    // Entry `path`, read from `bytes`, or unreadable (its problem) when null.
+    void Add(const std::string& path, ByteSource* bytes);
+    // Whether `path` itself is gathered and usable: then it is the palette
+    // of a picture whose companion it is, whatever comes later.
+    bool Usable(const std::string& path) const;
+    // As FindContainerPalette, among the palettes gathered so far.
+    void Find(const std::string& picturePath, ColourTable& table, PaletteFound& found) const;
+
+private:
+    struct Gathered {
+        std::string path;
+        bool usable = false;
+        unsigned colours = 0;
+        ColourTable table{};
+    };
+    std::vector<Gathered> palettes_;
+    // Each path with its ASCII letters in lower case, to its palettes_.
+    std::multimap<std::string, std::size_t> byFolded_;
+    friend class GatheredOpener;
+};
+
+// `name` with every ASCII capital in lower case: a key under which every
+// name that matches it ignoring ASCII case is found.
+std::string FoldedKey(const std::string& name);

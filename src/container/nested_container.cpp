@@ -26,6 +26,22 @@ NestedOpen OpenNestedContainer(Container& outer, std::size_t index, std::unique_
     return NestedOpen::Opened;
 }
 
+NestedOpen HoldNestedContainer(std::vector<std::uint8_t>& bytes, std::unique_ptr<NestedContainer>& nested,
+                               const ContainerLimits& limits) {
+    nested.reset();
+    if (bytes.size() > kMostNestedBytes) return NestedOpen::TooLarge;
+    auto held = std::make_unique<NestedContainer>();
+    held->bytes_.swap(bytes);
+    held->source_ = MemoryBytes(held->bytes_.data(), held->bytes_.size());
+    held->inner_ = OpenContainer(held->source_, limits);
+    if (!held->inner_) {
+        bytes.swap(held->bytes_);
+        return NestedOpen::NotContainer;
+    }
+    nested = std::move(held);
+    return NestedOpen::Opened;
+}
+
 bool EntryIsContainer(Container& container, std::size_t index) {
     std::unique_ptr<EntrySource> source = container.OpenFile(index);
     int error = 0;

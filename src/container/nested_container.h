@@ -29,6 +29,8 @@ public:
 private:
     friend NestedOpen OpenNestedContainer(Container&, std::size_t, std::unique_ptr<NestedContainer>&,
                                           const ContainerLimits&);
+    friend NestedOpen HoldNestedContainer(std::vector<std::uint8_t>&, std::unique_ptr<NestedContainer>&,
+                                          const ContainerLimits&);
     std::vector<std::uint8_t> bytes_;
     MemoryBytes source_{nullptr, 0};
     std::unique_ptr<Container> inner_;
@@ -37,6 +39,11 @@ private:
 // File entry `index` of `outer` opened as a container into `nested`
 // (Opened), or why not. The nested container needs `outer` no longer.
 NestedOpen OpenNestedContainer(Container& outer, std::size_t index, std::unique_ptr<NestedContainer>& nested,
+                               const ContainerLimits& limits = {});
+
+// The container in `bytes` (an entry's, read already), taking them on
+// success (Opened); NotContainer leaves them in place.
+NestedOpen HoldNestedContainer(std::vector<std::uint8_t>& bytes, std::unique_ptr<NestedContainer>& nested,
                                const ContainerLimits& limits = {});
 
 // Whether file entry `index` of `container` is itself a container, found
