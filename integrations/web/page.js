@@ -157,17 +157,23 @@
     item.append(card);
   }
 
+  // A picture's card from what it is; its thumbnail is drawn while it is
+  // on screen or near it (drawWhenSeen), and given up when it is far, so
+  // the grid holds the pixels of what can be seen, not of every picture.
   function showAnswer(picture, answer) {
     picture.answer = answer;
+    picture.drawn = false;
     const { item } = picture;
     item.dataset.status = answer.status;
     item.classList.remove('bad');
     delete item.dataset.truncated;
-    if (answer.status !== 'decoded') return showBad(picture, answer);
+    if (answer.status !== 'decoded') {
+      seen.unobserve(item);
+      return showBad(picture, answer);
+    }
     const canvas = document.createElement('canvas');
-    canvas.width = answer.shownWidth;
-    canvas.height = answer.shownHeight;
-    canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    canvas.width = 0;
+    canvas.height = 0;
     const card = document.createElement('button');
     card.type = 'button';
     card.className = 'card';
@@ -183,10 +189,51 @@
     }
     card.addEventListener('click', () => openViewer(picture));
     item.replaceChildren(card);
+    // Observed afresh, so a card in sight already is told again.
+    seen.unobserve(item);
+    seen.observe(item);
   }
 
+  // The thumbnails of the cards in sight, each asked for once while it
+  // stays near; the pass's end waits for those asked for.
+  const byItem = new WeakMap();  // item -> picture
+  const drawing = new Set();
+  function drawThumbnail(picture) {
+    const mine = generation;
+    picture.drawn = true;
+    const asked = request(picture.path, thumbnailFit).then((answer) => {
+      drawing.delete(asked);
+      if (mine !== generation || !picture.drawn || !picture.answer) return;
+      if (answer.status !== 'decoded') {
+        picture.answer = answer;
+        picture.item.dataset.status = answer.status;
+        return showBad(picture, answer);
+      }
+      const canvas = picture.item.querySelector('canvas');
+      canvas.width = answer.shownWidth;
+      canvas.height = answer.shownHeight;
+      canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    });
+    drawing.add(asked);
+  }
+  const seen = new IntersectionObserver((entries) => {
+    for (const { target, isIntersecting } of entries) {
+      const picture = byItem.get(target);
+      if (!picture || !picture.answer || picture.answer.status !== 'decoded') continue;
+      if (isIntersecting && !picture.drawn) drawThumbnail(picture);
+      else if (!isIntersecting && picture.drawn) {
+        picture.drawn = false;
+        const canvas = target.querySelector('canvas');
+        canvas.width = 0;
+        canvas.height = 0;
+      }
+    }
+  }, { rootMargin: '1200px 0px' });
+
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+
   // Every picture gets its answer, one failing to show included, so the
-  // progress always reaches its end.
+  // progress always reaches its end; then the thumbnails in sight.
   async function decodeAll(started) {
     const mine = ++generation;
     document.body.dataset.pass = String(mine);
@@ -195,19 +242,25 @@
     const shown = pictures.slice();
     const total = shown.length;
     progress(0, total, `0 of ${total} pictures`);
-    const answers = shown.map((picture) => request(picture.path, thumbnailFit));
+    const answers = shown.map((picture) => request(picture.path, -1));
     for (let i = 0; i < total; i++) {
       const answer = await answers[i];
       if (mine !== generation) return;
       try {
+        byItem.set(shown[i].item, shown[i]);
         showAnswer(shown[i], answer);
       } catch (error) {
         shown[i].answer = { status: 'unreadable', message: String(error && error.message || error) };
         shown[i].item.dataset.status = 'unreadable';
         showBad(shown[i], shown[i].answer);
       }
-      progress(i + 1, total, `${i + 1} of ${total} pictures`);
+      if ((i & 255) === 255 || i + 1 === total) progress(i + 1, total, `${i + 1} of ${total} pictures`);
     }
+    // The cards in sight are told after a layout, then drawn.
+    await frame();
+    await frame();
+    while (drawing.size > 0) await Promise.all([...drawing]);
+    if (mine !== generation) return;
     document.body.dataset.doneMs = String(Math.round(performance.now() - started));
     $('download-zip').disabled = !shown.some((p) => p.answer.status === 'decoded');
   }

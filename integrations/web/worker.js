@@ -6,13 +6,16 @@
 //        one pick or drop, added to those held; a path held already now
 //        stands for the new file. With `expand`, an archive or a disk image
 //        among them stands for the pictures and palettes it holds, as the
-//        files ARCHIVE/INNER/NAME. Answered with {type: 'files', id, paths,
-//        problems: [{path, message}]}: the paths now held for the pick, and
-//        what could not be read inside its containers.
+//        files ARCHIVE/INNER/NAME: it stays open, read in slices, and a
+//        picture's pixels are read from it when drawn. Answered with
+//        {type: 'files', id, paths, problems: [{path, message}]}: the paths
+//        now held for the pick, and what could not be read inside its
+//        containers.
 //   {type: 'decode', id, path, palette, fit}  one picture: `palette` is the
 //        path of one palette for all, or null for the core's search among
-//        the files picked with the picture; `fit` the longest side of a
-//        thumbnail, or 0 for every pixel.
+//        the files picked with the picture (in a container: the palette
+//        beside it there); `fit` the longest side of a thumbnail, 0 for
+//        every pixel, or -1 for what it is without its pixels.
 //   {type: 'recycle', buffer}                 a picture's RGBA block the page
 //        has painted, handed back to take the next whole picture
 // Each decode is answered with {type: 'picture', id, ...} (rgba transferred).
@@ -20,7 +23,8 @@
 
 let core = null;
 let ready = null;
-const files = new Map();  // path -> {pick, file}
+const files = new Map();  // path -> {pick, file}, or {pick, container, picture} for a container's picture
+const opened = new Map();  // the path of a container picked -> its open container
 let picks = new Map();    // pick -> the listing of its files, the names the module may open
 const maxPixels = 1 << 26;  // 256 MiB of RGBA: beyond, the tab's memory runs out first
 const syncReader = new FileReaderSync();
@@ -34,6 +38,7 @@ let spare = null;
 function listPicks() {
   const byPick = new Map();
   for (const [path, { pick, file }] of files) {
+    if (!file) continue;  // a container's picture: its palette is the container's
     if (!byPick.has(pick)) byPick.set(pick, []);
     byPick.get(pick).push({ name: path, size: file.size, file });
   }
@@ -87,24 +92,32 @@ const isPictureName = (path) => /\.ecg$/i.test(path);
 const isPaletteName = (path) => /\.epl$/i.test(path);
 
 // The pictures and palettes a pick holds: a file that is neither by its
-// name may be an archive or a disk image, which the module expands; its
-// items are then files of their own, each its bytes in a Blob.
+// name may be an archive or a disk image, which the module opens and walks;
+// its palettes are then files of their own, each its bytes in a Blob, and
+// its pictures entries read from it when drawn.
 function expandContainers(picked, problems) {
   const held = [];
   for (const entry of picked) {
     let found = null;
     try {
       if (!isPictureName(entry.path) && !isPaletteName(entry.path)) {
-        found = core.expand(entry.file.size, runReader(entry.file));
+        found = core.openContainer(entry.file.size, runReader(entry.file));
       }
     } catch (error) {
-      found = { files: [], problems: [{ path: '', message: `could not be looked into: ${error && error.message || error}` }] };
+      found = { pictures: [], palettes: [], problems: [{ path: '', message: `could not be looked into: ${error && error.message || error}` }], close() {} };
     }
+    if (opened.has(entry.path)) opened.get(entry.path).close();
+    opened.delete(entry.path);
     if (found === null) {
       held.push(entry);
       continue;
     }
-    for (const { path, bytes } of found.files) held.push({ path: `${entry.path}/${path}`, file: new Blob([bytes]) });
+    if (found.handle !== undefined) opened.set(entry.path, found);
+    for (const picture of found.pictures) {
+      if (picture.facts.palette !== null) picture.facts.palette = `${entry.path}/${picture.facts.palette}`;
+      held.push({ path: `${entry.path}/${picture.path}`, container: found, picture });
+    }
+    for (const { path, bytes } of found.palettes) held.push({ path: `${entry.path}/${path}`, file: new Blob([bytes]) });
     for (const { path, message } of found.problems) problems.push({ path: path ? `${entry.path}/${path}` : entry.path, message });
   }
   return held;
@@ -113,13 +126,59 @@ function expandContainers(picked, problems) {
 function addFiles({ id, pick, files: picked, expand }) {
   const problems = [];
   const held = expand ? expandContainers(picked, problems) : picked;
-  for (const { path, file } of held) files.set(path, { pick, file });
+  for (const { path, file, container, picture } of held) files.set(path, file ? { pick, file } : { pick, container, picture });
   listPicks();
+  paletteColours.clear();
   postMessage({ type: 'files', id, paths: [...files].filter(([, f]) => f.pick === pick).map(([path]) => path), problems });
 }
 
-async function decodeOne({ id, path, palette, fit }) {
-  const { pick, file } = files.get(path);
+// A palette for all, for a container's pictures: its colours, read once
+// while the files stay as they are.
+const paletteColours = new Map();  // path -> {colours, count} or null
+function coloursOfPalette(path) {
+  if (!paletteColours.has(path)) {
+    const { file } = files.get(path);
+    const list = core.listing([{ name: path, size: file.size, file }]);
+    try {
+      paletteColours.set(path, core.paletteOf(list, reader(list)));
+    } finally {
+      core.release(list);
+    }
+  }
+  return paletteColours.get(path);
+}
+const greyRamp = Uint8Array.from({ length: 1024 }, (_, i) => (i % 4 === 3 ? 0 : i >> 2));
+
+// A container's picture: what the walk found, and its pixels read from the
+// container when asked for.
+function decodeInContainer({ id, path, palette, fit }, { container, picture }) {
+  const { facts } = picture;
+  const forAll = palette !== null ? coloursOfPalette(palette) : null;
+  const answer = {
+    type: 'picture', id, path, status: facts.status, size: facts.size, width: facts.width, height: facts.height,
+    palette: palette !== null ? (forAll ? palette : null) : facts.palette,
+    paletteColours: palette !== null ? (forAll ? forAll.count : 0) : facts.paletteColours,
+    paletteIsCompanion: palette === null && facts.origin === 'companion',
+    triedPalettes: palette !== null && !forAll ? [palette] : [],
+  };
+  if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
+  const colours = palette !== null ? (forAll ? forAll.colours : greyRamp) : null;
+  const into = fit === 0 ? spare : null;
+  const result = core.decodePicture(container, picture, { colours, maxPixels, fit, into });
+  if (result.rgba && result.rgba.buffer === into) spare = null;
+  answer.status = result.status;
+  if (result.status !== 'decoded') return postMessage({ ...answer, message: result.message });
+  answer.rgba = result.rgba;
+  answer.shownWidth = result.outputWidth;
+  answer.shownHeight = result.outputHeight;
+  postMessage(answer, [result.rgba.buffer]);
+}
+
+async function decodeOne(request) {
+  const { id, path, palette, fit } = request;
+  const held = files.get(path);
+  if (held.container) return decodeInContainer(request, held);
+  const { pick, file } = held;
   const bytes = new Uint8Array(await file.arrayBuffer());
   const chosen = palette !== null ? files.get(palette).file : null;
   const list = chosen ? core.listing([{ name: path, size: file.size, file }, { name: palette, size: chosen.size, file: chosen }]) : picks.get(pick);
@@ -128,7 +187,7 @@ async function decodeOne({ id, path, palette, fit }) {
   const into = fit === 0 ? spare : null;
   let result;
   try {
-    result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit, into });
+    result = core.decode(bytes, list, pictureIndex, reader(list), { paletteForAll, maxPixels, fit: Math.max(fit, 0), into, output: fit < 0 ? 'none' : 'rgba' });
   } finally {
     if (chosen) core.release(list);
   }
@@ -141,7 +200,7 @@ async function decodeOne({ id, path, palette, fit }) {
     paletteIsCompanion: result.origin === 'companion',
     triedPalettes: result.tried.map((i) => list.names[i]),
   };
-  if (answer.status !== 'decoded') return postMessage(answer);
+  if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
   answer.rgba = result.rgba;
   answer.shownWidth = result.outputWidth;
   answer.shownHeight = result.outputHeight;

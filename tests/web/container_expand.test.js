@@ -21,10 +21,32 @@ const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 
 const japanese = Buffer.from([0x95, 0x5c, 0x8e, 0xa6, 0x83, 0x5c]);
 
 const readerOf = (bytes) => (index, offset, count) => bytes.subarray(offset, offset + count);
-const expand = (core, bytes) => core.expand(bytes.length, readerOf(bytes));
-// Paths and bytes, for comparing whole answers.
-const filesOf = (found) => Object.fromEntries(found.files.map(({ path: p, bytes }) => [p, Buffer.from(bytes).toString('hex')]));
-const hex = (files) => Object.fromEntries(Object.entries(files).map(([p, bytes]) => [p, bytes.toString('hex')]));
+// The container walked, and each picture's pixels read from it as the page
+// draws them: {kind, files: {path: hex}, problems}, a picture's hex its
+// palette indices (or its status when it has none), a palette's its bytes.
+function expand(core, bytes, read = readerOf(bytes)) {
+  const found = core.openContainer(bytes.length, read);
+  if (found === null) return null;
+  try {
+    const files = {};
+    for (const picture of found.pictures) {
+      const got = picture.facts.status === 'decoded' ? core.decodePicture(found, picture, { output: 'rows' }) : picture.facts;
+      files[picture.path] = got.status === 'decoded' ? Buffer.from(got.rows).toString('hex') : got.status;
+    }
+    for (const { path: p, bytes: b } of found.palettes) files[p] = Buffer.from(b).toString('hex');
+    return { kind: found.kind, files, problems: found.problems, pictures: found.pictures };
+  } finally {
+    found.close();
+  }
+}
+const filesOf = (found) => found.files;
+// What the page shows of each file: a picture's indices, a palette's bytes.
+const hex = (files) => Object.fromEntries(Object.entries(files).map(([p, bytes]) => {
+  if (!/\.ecg$/i.test(p)) return [p, bytes.toString('hex')];
+  if (bytes.length < 32 || bytes.toString('latin1', bytes.length - 16, bytes.length - 8) !== 'EEL .ECG') return [p, 'not-ecg'];
+  const pixels = bytes.readUInt16BE(bytes.length - 28) * bytes.readUInt16BE(bytes.length - 26);
+  return [p, bytes.subarray(0, pixels).toString('hex')];
+}));
 
 // A disk of pictures and palettes in the root and in folders, 18 + 3 and
 // Shift-JIS names, and files the page has no use for.
@@ -140,8 +162,8 @@ test('a container whose bytes cannot be read is named', async () => {
     if (offset + count > 16 * 1024) throw new Error('the file went away');
     return bytes.subarray(offset, offset + count);
   };
-  const found = core.expand(bytes.length, failing);
-  assert.deepStrictEqual(found.files, []);
+  const found = expand(core, bytes, failing);
+  assert.deepStrictEqual(found.files, {});
   assert.deepStrictEqual(found.problems, [{ path: '', message: 'could not be read: the file went away' }]);
 });
 
