@@ -147,6 +147,38 @@
     return `${name} holds 0 of 256 colours; all are black${kept}.`;
   }
 
+  // The grid shows one page of cards at a time, so that its elements are
+  // those of a page, however many pictures were picked; every picture's
+  // answer is kept, and a page's cards are made when it is shown.
+  const pageSize = 400;
+  let firstShown = 0;
+  function showGridPage(first) {
+    firstShown = Math.max(0, Math.min(first, Math.floor(Math.max(0, pictures.length - 1) / pageSize) * pageSize));
+    const last = Math.min(pictures.length, firstShown + pageSize);
+    for (const picture of pictures) {
+      if (picture.item) seen.unobserve(picture.item);
+      picture.item = null;
+      picture.drawn = false;
+    }
+    const items = [];
+    for (let i = firstShown; i < last; i++) {
+      const picture = pictures[i];
+      const item = document.createElement('li');
+      item.dataset.path = picture.path;
+      item.dataset.status = 'waiting';
+      item.append(span('name', picture.path));
+      picture.item = item;
+      byItem.set(item, picture);
+      if (picture.answer) showAnswer(picture, picture.answer);
+      items.push(item);
+    }
+    $('grid').replaceChildren(...items);
+    $('grid-pages').hidden = pictures.length <= pageSize;
+    $('page-text').textContent = `Pictures ${firstShown + 1}–${last} of ${pictures.length}`;
+    $('page-back').disabled = firstShown === 0;
+    $('page-on').disabled = last >= pictures.length;
+  }
+
   function showBad(picture, answer) {
     const { item } = picture;
     item.classList.add('bad');
@@ -164,6 +196,7 @@
     picture.answer = answer;
     picture.drawn = false;
     const { item } = picture;
+    if (!item) return;  // on another page of the grid
     item.dataset.status = answer.status;
     item.classList.remove('bad');
     delete item.dataset.truncated;
@@ -203,7 +236,7 @@
     picture.drawn = true;
     const asked = request(picture.path, thumbnailFit).then((answer) => {
       drawing.delete(asked);
-      if (mine !== generation || !picture.drawn || !picture.answer) return;
+      if (mine !== generation || !picture.drawn || !picture.answer || !picture.item) return;
       if (answer.status !== 'decoded') {
         picture.answer = answer;
         picture.item.dataset.status = answer.status;
@@ -247,12 +280,13 @@
       const answer = await answers[i];
       if (mine !== generation) return;
       try {
-        byItem.set(shown[i].item, shown[i]);
         showAnswer(shown[i], answer);
       } catch (error) {
         shown[i].answer = { status: 'unreadable', message: String(error && error.message || error) };
-        shown[i].item.dataset.status = 'unreadable';
-        showBad(shown[i], shown[i].answer);
+        if (shown[i].item) {
+          shown[i].item.dataset.status = 'unreadable';
+          showBad(shown[i], shown[i].answer);
+        }
       }
       if ((i & 255) === 255 || i + 1 === total) progress(i + 1, total, `${i + 1} of ${total} pictures`);
     }
@@ -318,20 +352,19 @@
         replaced++;
         continue;
       }
-      const item = document.createElement('li');
-      item.dataset.path = path;
-      item.dataset.status = 'waiting';
-      item.append(span('name', path));
-      shown.set(path, { path, item, answer: null });
+      shown.set(path, { path, item: null, answer: null, drawn: false });
       added++;
     }
     pictures = inByteOrder([...shown.values()], (picture) => picture.path);
-    $('grid').replaceChildren(...pictures.map((picture) => picture.item));
+    showGridPage(firstShown);
     const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
     const unread = answer.problems.length > 0 ? ' What could not be read inside archives and disk images is listed below.' : '';
     $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.${unread}`;
     decodeAll(started);
   }
+
+  $('page-back').addEventListener('click', () => showGridPage(firstShown - pageSize));
+  $('page-on').addEventListener('click', () => showGridPage(firstShown + pageSize));
 
   const drop = $('drop');
   for (const type of ['dragenter', 'dragover']) drop.addEventListener(type, (event) => { event.preventDefault(); drop.classList.add('over'); });
