@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "eel/palette_words.h"
 #include "png_file.h"
 #include "thumbnail.h"
 
@@ -115,10 +116,7 @@ void WarnOfPalette(const char* input, const PaletteFound& palette) {
         Complain(palette.passedOver, problem);
     }
     if (palette.origin == PaletteOrigin::None || palette.colours >= 256) return;
-    // An empty file is still the palette: default.epl is not tried for it.
-    Complain(palette.name, palette.colours == 0
-                               ? "holds 0 of 256 colours; all are black (default.epl is not used in its place)"
-                               : "holds " + std::to_string(palette.colours) + " of 256 colours; the rest are black");
+    Complain(palette.name, ShortPaletteWords(palette.colours));
 }
 
 int WriteThumbnail(const char* output, const RgbImage& image) {

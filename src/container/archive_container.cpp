@@ -20,6 +20,7 @@ constexpr std::size_t kTailBytes = 32;
 struct HeldEntry {
     std::uint8_t tail[kTailBytes] = {};
     std::size_t tailLength = 0;
+    std::size_t dataOf = 0;  // the header whose data it is: its own, or a hard link's target
 };
 
 ContainerKind KindOf(int format) {
@@ -87,6 +88,13 @@ private:
         if (!listed_ && !passing_) const_cast<ArchiveContainer*>(this)->List(nullptr);
     }
     void List(EntryPass* pass);
+    // The file entry listed with no problem under `path`; entries_.size() when none.
+    std::size_t FileNamed(const std::string& path) const {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].path == path && !entries_[i].folder && entries_[i].problem.empty()) return held_[i].dataOf;
+        }
+        return entries_.size();
+    }
     void ListEntry(archive_entry* header, EntryPass* pass);
     void ReadWhole(ContainerEntry& listed, HeldEntry& held, archive_entry* header, std::vector<std::uint8_t>* bytes);
     bool MoveTo(std::uint64_t ordinal, std::uint64_t offset);
@@ -148,7 +156,8 @@ void ArchiveContainer::List(EntryPass* pass) {
         const ArchiveStep step = reader_.Next(header);
         if (step == ArchiveStep::End) break;
         if (step == ArchiveStep::Damaged) {
-            if (damage_.empty()) damage_ = reader_.Error();
+            // A header that cannot be read for its encryption is no damage.
+            if (damage_.empty()) damage_ = reader_.Encrypted() ? kEncryptedListing : reader_.Error();
             break;
         }
         kind_ = KindOf(reader_.Format());
@@ -168,17 +177,28 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
     const auto type = archive_entry_filetype(header);
     listed.folder = type == AE_IFDIR || (!raw.empty() && raw.back() == '/');
     const EntryPath safety = MakeEntryPath(raw, listed.path);
+    held.dataOf = entries_.size();
     bool read = false;
+    bool linked = false;
     if (safety != EntryPath::Safe) {
         listed.path = raw.empty() ? "?" : raw;  // for messages only
         listed.problem = EntryPathProblem(safety);
     } else if (listed.folder) {
         // Nothing to read: its files come as entries of their own.
     } else if (archive_entry_hardlink(header) != nullptr) {
+        // A second name of a file stored before it (tar): the same bytes.
         std::string target;
-        MakeEntryPath(archive_entry_hardlink(header), target);
-        listed.problem = "a hard link to " + (target.empty() ? std::string("another entry") : target) +
-                         ", which is read under its own name";
+        const std::size_t index = MakeEntryPath(archive_entry_hardlink(header), target) == EntryPath::Safe
+                                      ? FileNamed(target)
+                                      : entries_.size();
+        if (index < entries_.size()) {
+            listed.size = entries_[index].size;
+            held = held_[index];
+            linked = true;
+        } else {
+            listed.problem = "a hard link to " + (target.empty() ? std::string("a file") : target) +
+                             ", which is not stored before it";
+        }
     } else if (type != AE_IFREG) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
@@ -192,7 +212,7 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
     if (pass == nullptr) return;
     const std::size_t index = entries_.size() - 1;
     const ContainerEntry& entry = entries_[index];
-    if (!read || !entry.problem.empty()) {
+    if ((!read && !linked) || !entry.problem.empty()) {
         pass->Entry(index, entry, nullptr, nullptr);
     } else if (bytes.size() == entry.size) {
         HeldEntrySource source(bytes);
@@ -285,7 +305,7 @@ std::size_t ArchiveContainer::ReadEntry(std::size_t index, std::uint64_t offset,
     const std::uint64_t size = entries_[index].size;
     if (offset >= size) return 0;
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-    if (!MoveTo(index, offset)) return 0;
+    if (!MoveTo(held_[index].dataOf, offset)) return 0;
     std::size_t done = 0;
     while (done < count) {
         const long got = rereader_.Read(into + done, count - done);

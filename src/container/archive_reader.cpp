@@ -233,6 +233,8 @@ bool ArchiveReader::NamesAsBytes() const { return (candidates_ & kLha) != 0 && !
 
 int ArchiveReader::Format() const { return archive_ ? archive_format(archive_) : 0; }
 
+bool ArchiveReader::Encrypted() const { return archive_ && archive_read_has_encrypted_entries(archive_) > 0; }
+
 std::string ArchiveReader::Error() const {
     const char* text = archive_ ? archive_error_string(archive_) : nullptr;
     std::string said = text ? text : "";

@@ -48,6 +48,9 @@ public:
     // The format the first header was found in (ARCHIVE_FORMAT_*), 0 before.
     int Format() const;
     std::string Error() const;
+    // Whether the library found the archive encrypted (its header, or an
+    // entry), so that damage there is said as encryption.
+    bool Encrypted() const;
 
     // The callbacks' state: where in the source the library reads next.
     ByteSource* bytes_;

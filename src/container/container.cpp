@@ -24,6 +24,8 @@ bool IsContainer(ByteSource& bytes) {
     return IsArchive(bytes);
 }
 
+const char kEncryptedListing[] = "its listing cannot be read without its password; nothing in it is read";
+
 const char* ContainerKindText(ContainerKind kind) {
     switch (kind) {
     case ContainerKind::Lzh: return "an LZH archive";

@@ -104,5 +104,9 @@ std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimit
 // without listing it.
 bool IsContainer(ByteSource& bytes);
 
+// Damage() of an archive whose listing is encrypted (a 7z made with its
+// header encrypted): not damaged, but nothing in it can be listed.
+extern const char kEncryptedListing[];
+
 // "an LZH archive", "a ZIP archive", "a disk image", ... for messages.
 const char* ContainerKindText(ContainerKind kind);

@@ -42,6 +42,14 @@ void CloseNamedFile(std::FILE* stream);
 // differ.
 void UseNameOfFileOpened(char* name);
 
+// For a run over a tree that stays as it is (the converter): from now on
+// each folder is listed once for OpenNamedFile's any-case matches, and the
+// listing kept to the process's end, so that a folder of many pictures
+// sharing one palette is not listed again for each. Off unless asked: a
+// long-lived host must see a palette added meanwhile. Nothing where names
+// match in any case by themselves (Windows).
+void KeepFolderListings();
+
 // When `name` is a symbolic link: writes the file it finally leads to into
 // `target` (at most `capacity` bytes with the NUL) and returns true.
 bool FollowLink(const char* name, char* target, std::size_t capacity);

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,16 +47,59 @@ OpenedFile OpenRegularFile(const char* name) {
     return {stream, error};
 }
 
+// `name` with its ASCII capitals in lower case: every name that matches it
+// ignoring ASCII case has this key (and some others, checked one by one).
+std::string FoldedKey(const char* name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// Each folder's names by FoldedKey, once KeepFolderListings was called.
+struct KeptListings {
+    std::mutex lock;
+    bool on = false;
+    std::map<std::string, std::multimap<std::string, std::string>> folders;
+};
+
+KeptListings& Kept() {
+    static KeptListings kept;
+    return kept;
+}
+
+template <typename Each>
+void ListNames(const std::string& folder, Each each) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    while (const dirent* entry = readdir(directory)) each(entry->d_name);
+    closedir(directory);
+}
+
 // The names in `folder` that match `base` ignoring ASCII case, in byte order
 // so that the same one wins on every call.
 std::vector<std::string> NamesMatching(const std::string& folder, const char* base) {
     std::vector<std::string> names;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return names;
-    while (const dirent* entry = readdir(directory)) {
-        if (SameNameIgnoringAsciiCase(entry->d_name, base)) names.emplace_back(entry->d_name);
+    KeptListings& kept = Kept();
+    std::unique_lock<std::mutex> held(kept.lock);
+    if (kept.on) {
+        auto listed = kept.folders.find(folder);
+        if (listed == kept.folders.end()) {
+            listed = kept.folders.emplace(folder, std::multimap<std::string, std::string>()).first;
+            auto& byKey = listed->second;
+            ListNames(folder, [&](const char* name) { byKey.emplace(FoldedKey(name), name); });
+        }
+        const auto range = listed->second.equal_range(FoldedKey(base));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (SameNameIgnoringAsciiCase(it->second.c_str(), base)) names.push_back(it->second);
+        }
+    } else {
+        held.unlock();
+        ListNames(folder, [&](const char* name) {
+            if (SameNameIgnoringAsciiCase(name, base)) names.emplace_back(name);
+        });
     }
-    closedir(directory);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -117,6 +162,11 @@ void UseNameOfFileOpened(char* name) {
 }
 
 void CloseNamedFile(std::FILE* stream) { std::fclose(stream); }
+
+void KeepFolderListings() {
+    const std::lock_guard<std::mutex> held(Kept().lock);
+    Kept().on = true;
+}
 
 bool FollowLink(const char* name, char* target, std::size_t capacity) {
     struct stat status {};

@@ -133,7 +133,7 @@ def mode_is(path, mode):
     return check
 
 
-INTERRUPTED = re.compile(r"ecgconv: interrupted: (\d+) converted, (\d+) not yet$")
+INTERRUPTED = re.compile(r"ecgconv: interrupted: (\d+) converted, (\d+) not yet(, and the rest of .+)?$")
 
 
 def interrupted_counts(line, written):
@@ -142,7 +142,10 @@ def interrupted_counts(line, written):
     if not found:
         return [f"no interrupted line in {line!r}"]
     converted, not_yet = int(found.group(1)), int(found.group(2))
-    problems = [] if converted + not_yet == 30 else [f"{converted} + {not_yet} is not the 30 pictures"]
+    # Inside a container being walked, the pictures still to come in it
+    # are not known yet: the line says so, and what it counts is fewer.
+    whole = converted + not_yet == 30 if not found.group(3) else 0 < converted + not_yet <= 30
+    problems = [] if whole else [f"{converted} + {not_yet} is not the 30 pictures{found.group(3) or ''}"]
     # One more written than said: the signal came between a move and its count.
     if written - converted not in (0, 1):
         problems.append(f"says {converted} converted, {written} written")

@@ -219,9 +219,9 @@ void KeepTime(const Input& input, ConversionRun& run) {
 // The tail first, so that what is wrong with the input is said before
 // anything about its output; the output claimed next (its palette is known
 // by then); the rows read last, only for an output that is to be written.
-bool Convert(const Input& input, ConversionRun& run) {
-    InputBytes bytes(run.container, run.messages);
-    if (!bytes.Reach(input)) return false;
+bool Convert(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    InputBytes bytes(given);
+    bytes.Reach(input);
     PictureSource& file = bytes.Source();
     DecodedPicture decoded = ExamineToConvert(file, bytes.PaletteName(input));
     bytes.FindPalette(input, decoded);
@@ -267,12 +267,9 @@ bool Convert(const Input& input, ConversionRun& run) {
     return true;
 }
 
-void Describe(const Input& input, ConversionRun& run) {
-    InputBytes bytes(run.container, run.messages);
-    if (!bytes.Reach(input)) {
-        ++run.tally.failed;
-        return;
-    }
+void Describe(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    InputBytes bytes(given);
+    bytes.Reach(input);
     DecodedPicture decoded = ExaminePicture(bytes.Source(), bytes.PaletteName(input));
     bytes.FindPalette(input, decoded);
     if (decoded.status != PictureStatus::Decoded) {
@@ -310,7 +307,7 @@ bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& mes
     return false;
 }
 
-void ConvertPicture(const Input& input, ConversionRun& run) {
-    if (run.options.infoOnly) Describe(input, run);
-    else if (!Convert(input, run)) ++run.tally.failed;
+void ConvertPicture(const Input& input, ConversionRun& run, const GivenEntry* given) {
+    if (run.options.infoOnly) Describe(input, run, given);
+    else if (!Convert(input, run, given)) ++run.tally.failed;
 }

@@ -6,8 +6,8 @@
 // written, to a file or to standard output: a kept output costs the tail
 // alone. Every problem is one line naming the file, an unusable output
 // folder once; a failed conversion leaves no output behind. A picture
-// inside a container is read from the container held open in the run,
-// and coloured from a palette inside it.
+// inside a container comes with its bytes and the palette found inside
+// it, as the container walk passes it (container_pictures.h).
 #pragma once
 
 #include <memory>
@@ -16,9 +16,9 @@
 
 #include "eel/colour.h"
 #include "file_system.h"
+#include "input_bytes.h"
 #include "input_list.h"
 #include "messages.h"
-#include "opened_container.h"
 #include "options.h"
 #include "output_guard.h"
 
@@ -31,13 +31,19 @@ struct ConversionRun {
     std::set<std::string> unusableFolders;  // said once each
     std::set<std::string> shortPalettes{};  // palettes of fewer than 256 colours, said once each
     std::string folderMade{};  // the output folder last made or found
-    // The container whose pictures are being converted, open while they
-    // come one after the other.
-    std::unique_ptr<OpenedContainer> container{};
+    // Pictures of containers taken (name and output, NUL between): one
+    // asked for twice is converted once.
+    std::set<std::string> taken{};
+    std::size_t shiftJisNames = 0;  // ... whose names are Shift-JIS bytes
+    // The progress line's count: done so far of all known so far (the
+    // pictures of a container are known as it is walked).
+    std::size_t progressDone = 0;
+    std::size_t progressTotal = 0;
 };
 
 // Fills `table` from a --palette file; false (reported) when it is unusable.
 bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& messages);
 
-// Converts, or with --info describes, one picture, and counts the outcome.
-void ConvertPicture(const Input& input, ConversionRun& run);
+// Converts, or with --info describes, one picture, and counts the outcome;
+// `given`: its bytes and palette when it lies inside a container.
+void ConvertPicture(const Input& input, ConversionRun& run, const GivenEntry* given = nullptr);

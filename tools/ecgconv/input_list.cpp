@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "entry_names.h"
+#include "decode/held_file_source.h"
 #include "eel/probe.h"
 #include "name_encoding.h"
 #include "path_text.h"
@@ -171,26 +171,14 @@ private:
 
     // A file named that is an archive or a disk image: a folder of its own.
     bool NamedContainer(const std::string& path, const FileFacts& facts) {
-        const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
-        // An archive is read whole to be listed: the progress line names it meanwhile.
-        messages_.Gathering(list_.pictures.size(), path);
-        std::string problem;
-        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
+        const ContainerKind* kind = ContainerIn(path);
         // Not one, or unreadable: the conversion says what it is.
-        if (opened == nullptr) return false;
+        if (kind == nullptr) return false;
         if (!options_.outputFile.empty()) {
-            Refuse(path, std::string("is ") + ContainerKindText(opened->Get().Kind()) +
-                             "; --output names the output of one picture");
+            Refuse(path, std::string("is ") + ContainerKindText(*kind) + "; --output names the output of one picture");
             return true;
         }
-        list_.identities.insert(facts.identity);
-        const std::size_t before = seen_ + list_.refused;
-        passedSubfolder_ = false;
-        VisitContainer(place, opened->Get(), options_.outputFolder.empty() ? path + ".d" : options_.outputFolder);
-        if (seen_ + list_.refused == before) {
-            messages_.Warning(path, passedSubfolder_ ? "no ECG picture in it (-r goes into its subfolders)"
-                                                     : "no ECG picture in it");
-        }
+        TakeContainer(path, options_.outputFolder.empty() ? path + ".d" : options_.outputFolder, facts);
         return true;
     }
 
@@ -198,140 +186,47 @@ private:
     // subfolder named as the whole file, entered with -r.
     bool FoundContainer(const std::string& path, const std::string& relativeFolder, const std::string& name,
                         const FileFacts& facts) {
-        const auto place = std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path});
+        if (ContainerIn(path) == nullptr) return false;
         if (!options_.recursive) {
             // Told from its first header, not listed: it is not gone into.
-            HeldFileSource file(path.c_str());
-            int error = 0;
-            if (!file.Open(error) || !IsContainer(file)) return false;
             passedSubfolder_ = true;
             messages_.PassedOverFile(path, "an archive or disk image; -r goes into it");
             return true;
         }
-        // An archive is read whole to be listed: the progress line names it meanwhile.
-        messages_.Gathering(list_.pictures.size(), path);
-        std::string problem;
-        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem);
-        if (opened == nullptr) return false;
-        list_.identities.insert(facts.identity);
-        const std::string base = options_.outputFolder.empty()
-                                     ? path + ".d"
-                                     : JoinPath(options_.outputFolder,
-                                                JoinPath(relativeFolder, WrittenName(name, options_)));
-        VisitContainer(place, opened->Get(), base);
+        std::string base = options_.outputFolder.empty()
+                               ? path + ".d"
+                               : JoinPath(options_.outputFolder, JoinPath(relativeFolder, WrittenName(name, options_)));
+        // Mirrored into the folder it lies in (-o . .): never into itself.
+        const FileFacts there = ExamineFile(base);
+        if (there.kind == FileKind::Regular && there.identity == facts.identity) base += ".d";
+        TakeContainer(path, base, facts);
         return true;
     }
 
-    // Every entry of the container at `place` in its order, as the files
-    // of a folder whose output folder is `base`: its top level only
-    // without -r. Its damage is named after the entries it gave.
-    void VisitContainer(const std::shared_ptr<const ContainerPlace>& place, Container& container,
-                        const std::string& base) {
-        messages_.Gathering(list_.pictures.size(), place->shown);
-        const std::vector<ContainerEntry>& entries = container.Entries();
-        for (std::size_t index = 0; index < entries.size(); ++index) {
-            const ContainerEntry& entry = entries[index];
-            if (!options_.recursive && (entry.folder || entry.path.find('/') != std::string::npos)) {
-                passedSubfolder_ = true;
-                continue;
-            }
-            if (entry.folder) continue;
-            const EntryName name = NameOfEntry(entry.path, options_.utf8Names);
-            const std::string shown = JoinPath(place->shown, name.shown);
-            messages_.Gathering(list_.pictures.size(), FolderOfPath(shown));
-            if (!entry.problem.empty() && NamedEpl(entry.path)) {
-                // A palette's name: the picture it colours says so.
-                messages_.PassedOverFile(shown, entry.problem + " (named as a palette)");
-            } else if (!entry.problem.empty()) {
-                Refuse(shown, entry.problem);
-            }
-            if (!entry.problem.empty()) continue;
-            FoundEntry({place, container, index, name, shown, base});
-        }
-        if (!container.Damage().empty()) {
-            Refuse(place->shown, std::string("damaged (") + ContainerKindText(container.Kind()) + "): " +
-                                     container.Damage() + "; the entries before the damage are read");
-        }
-    }
-
-    struct EntryFound {
-        const std::shared_ptr<const ContainerPlace>& place;
-        Container& container;
-        std::size_t index;
-        const EntryName& name;
-        const std::string& shown;
-        const std::string& base;
-    };
-
-    // An entry: a picture by its tail whatever its name, a container
-    // entered once, or passed over.
-    void FoundEntry(const EntryFound& found) {
-        auto source = found.container.OpenFile(found.index);
+    // The kind of container the file `path` is, told from its first
+    // header or its file system's layout; null when it is none.
+    const ContainerKind* ContainerIn(const std::string& path) {
+        // An archive is looked into: the progress line names it meanwhile.
+        messages_.Gathering(list_.pictures.size(), path);
+        HeldFileSource file(path.c_str());
         int error = 0;
-        if (source == nullptr || !source->Open(error)) {
-            Refuse(found.shown, "cannot open: " + SystemReason(error != 0 ? error : EIO));
-            return;
-        }
-        const TailReading tail = ReadTailOf(*source);
-        const bool inner = tail.kind == ProbeOther && IsContainer(*source);
-        source->Close();
-        if (tail.kind == ProbeImage) {
-            TakeEntry(found);
-        } else if (inner) {
-            FoundNested(found);
-        } else if (NamedEcg(found.name.writtenName.empty() ? found.shown : found.name.writtenName)) {
-            PassOver(found.shown, PassedOver::NotPicture, "not an ECG picture");
-        }
+        if (!file.Open(error)) return nullptr;
+        std::unique_ptr<Container> container = OpenContainer(file);
+        if (container == nullptr) return nullptr;
+        kind_ = container->Kind();
+        return &kind_;
     }
 
-    void TakeEntry(const EntryFound& found) {
+    // Its pictures are converted as the container is walked, once.
+    void TakeContainer(const std::string& path, const std::string& base, const FileFacts& facts) {
+        list_.identities.insert(facts.identity);
         ++seen_;
-        if (!found.name.problem.empty()) {
-            Refuse(found.shown, found.name.problem);
-            return;
-        }
-        std::string output = options_.outputFile;
-        if (output.empty()) {
-            const std::string name = WithExtension(found.name.writtenName, ExtensionOf(options_.format));
-            output = JoinPath(JoinPath(found.base, found.name.writtenFolder), name);
-        }
-        if (!taken_.insert(found.shown + '\0' + output).second) return;
-        if (found.name.shiftJis) ++list_.shiftJisNames;
-        const ContainerEntry& entry = found.container.Entries()[found.index];
-        list_.pictures.push_back({found.shown, std::move(output), entry.size, found.place, found.index, entry.path});
-        messages_.Gathering(list_.pictures.size(), FolderOfPath(found.shown));
-    }
-
-    // A container inside a container: entered once, as a subfolder (so
-    // with -r only); one inside that is named and passed over.
-    void FoundNested(const EntryFound& found) {
-        if (!options_.recursive) {
-            passedSubfolder_ = true;
-            return;
-        }
-        if (found.place->nested) {
-            ++list_.passedOver[static_cast<std::size_t>(PassedOver::NestedTooDeep)];
-            // Opened only to say what it is, in the page's words too.
-            std::unique_ptr<NestedContainer> deeper;
-            const bool known = OpenNestedContainer(found.container, found.index, deeper) == NestedOpen::Opened;
-            const std::string what = known ? ContainerKindText(deeper->Inner().Kind()) : "an archive or disk image";
-            messages_.Warning(found.shown, "passed over: " + what +
-                                               " inside a container inside another; only one level is entered");
-            return;
-        }
-        if (!found.name.problem.empty()) {
-            Refuse(found.shown, found.name.problem);
-            return;
-        }
-        const auto place = std::make_shared<const ContainerPlace>(
-            ContainerPlace{found.place->file, true, found.index, found.shown});
-        std::string problem;
-        std::unique_ptr<OpenedContainer> opened = OpenedContainer::Open(place, problem, &found.container);
-        if (opened == nullptr) {
-            Refuse(found.shown, problem);
-            return;
-        }
-        VisitContainer(place, opened->Get(), JoinPath(found.base, found.name.written));
+        if (!taken_.insert(path + '\0' + base).second) return;
+        Input job{path, base, facts.size, std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path}),
+                  0, std::string()};
+        job.wholeContainer = true;
+        list_.pictures.push_back(std::move(job));
+        ++list_.containers;
     }
 
     const Options& options_;
@@ -341,6 +236,7 @@ private:
     std::set<std::string> taken_;   // name and output, NUL between
     std::size_t seen_ = 0;          // pictures found in folders, taken before or not
     bool passedSubfolder_ = false;  // one was passed over for want of -r
+    ContainerKind kind_ = ContainerKind::DiskImage;  // the last ContainerIn found
     InputList list_;
 };
 

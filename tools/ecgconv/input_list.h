@@ -15,15 +15,13 @@
 // folder that cannot be read may be a picture: it is refused, by name, as
 // a named one is; only one named like a palette (.EPL) is passed over
 // without a count, as palettes are.
-// An archive or a disk image is a folder of its own: named, its top level
-// is taken (all of it with `recursive`), its pictures written under -o as
-// a folder named's are, else into NAME.d beside it (its own name is the
-// file's); found in a folder, it is a subfolder named as the whole file,
-// entered with `recursive`. A container inside one is entered once; one
-// deeper is named as passed over. Damage is named, with each entry that
-// cannot be read or written for its name or size; the rest is taken. The
-// pictures of one container come one after the other, so the conversion
-// opens each container once.
+// An archive or a disk image is a folder of its own, told from its first
+// header (or its disk's layout) and taken whole, its pictures found as it
+// is converted (container_pictures.h): named, its pictures are written
+// under -o as a folder named's are, else into NAME.d beside it; found in
+// a folder, it is a subfolder named as the whole file, entered with
+// `recursive`, mirrored under -o by its name, or into NAME.d where that
+// name is the container itself (-o . .).
 #pragma once
 
 #include <cstdint>
@@ -32,26 +30,39 @@
 #include <string>
 #include <vector>
 
+#include "container/container.h"
 #include "file_system.h"
 #include "messages.h"
-#include "opened_container.h"
 #include "options.h"
+
+// Where an archive or a disk image lies: a file, or an entry of the
+// container a file is.
+struct ContainerPlace {
+    std::string file;     // the file on disk that is, or holds, the container
+    bool nested = false;  // the container is entry `entry` of the file's
+    std::size_t entry = 0;
+    std::string shown;    // its name in messages: the file, or file/inner path
+};
 
 struct Input {
     std::string path;          // as messages name it: for an entry, its container's name and its path inside
-    std::string output;        // where it is written
+    std::string output;        // where it is written; a whole container's output folder
     std::uint64_t size = 0;    // the file's size when collected
     // An entry of a container: where the container lies, which entry it is
     // and its path there ('/' between parts); null for a file.
     std::shared_ptr<const ContainerPlace> container;
     std::size_t entry = 0;
     std::string inner;
+    // The whole container at `container`, its pictures found as it is
+    // converted; not a picture of it.
+    bool wholeContainer = false;
 };
 
 struct InputList {
     std::vector<Input> pictures;
     std::set<FileIdentity> identities;  // every file of the call read as input
     std::size_t refused = 0;            // named inputs that could not be taken, each reported
+    std::size_t containers = 0;         // of pictures, whole containers
     std::size_t passedOver[kPassedOverKinds] = {};  // entries of folders, by PassedOver
     std::size_t shiftJisNames = 0;      // pictures whose names are Shift-JIS bytes
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "container_pictures.h"
 #include "convert.h"
 #include "file_system.h"
 #include "input_list.h"
@@ -11,6 +12,7 @@
 #include "interrupt.h"
 #include "messages.h"
 #include "options.h"
+#include "platform/platform.h"
 #include "system_text.h"
 #include "terminal.h"
 
@@ -55,18 +57,26 @@ int ConvertAll(const Options& options, Messages& messages) {
         run.tally.passedOver[kind] = inputs.passedOver[kind];
         anyPassedOver = anyPassedOver || inputs.passedOver[kind] != 0;
     }
-    const std::size_t total = inputs.refused + inputs.pictures.size();
+    run.progressDone = inputs.refused;
+    run.progressTotal = inputs.refused + inputs.pictures.size() - inputs.containers;
     for (std::size_t i = 0; i < inputs.pictures.size(); ++i) {
-        messages.SayOnInterrupt(run.tally.converted, inputs.pictures.size() - i);
-        if (total > 1) messages.Progress(inputs.refused + i + 1, total, inputs.pictures[i].path);
-        ConvertPicture(inputs.pictures[i], run);
+        const Input& input = inputs.pictures[i];
+        if (input.wholeContainer) {
+            ConvertContainer(input, run);
+            continue;
+        }
+        messages.SayOnInterrupt(run.tally.converted, run.progressTotal - run.progressDone);
+        ++run.progressDone;
+        if (run.progressTotal > 1) messages.Progress(run.progressDone, run.progressTotal, input.path);
+        ConvertPicture(input, run);
     }
     messages.QuietOnInterrupt();
     messages.EndProgress();
     run.tally.failed += inputs.refused;
-    if ((total > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
+    for (std::size_t kind = 0; kind < kPassedOverKinds; ++kind) anyPassedOver = anyPassedOver || run.tally.passedOver[kind] != 0;
+    if ((run.progressTotal > 1 || anyPassedOver) && !options.infoOnly) messages.Summary(run.tally);
     messages.QuietSkips(run.tally.skipped);
-    if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames);
+    if (!options.infoOnly && !options.utf8Names) messages.SuggestUtf8Names(inputs.shiftJisNames + run.shiftJisNames);
     if (run.tally.failed > 0) return kSomeFailed;
     return run.tally.skipped > 0 ? kSomeSkipped : kAllWritten;
 }
@@ -95,6 +105,8 @@ int Run(Messages& messages, const Options& options, const std::string& error) {
 
 int main(int argc, char** argv) {
     WatchInterrupts();
+    // The tree read stays as it is for the run: each folder listed once.
+    KeepFolderListings();
     Options options;
     const std::string error = ParseOptions(argc, argv, options);
     Messages messages(options.quiet, ErrorTerminalColumns(), options.verbose);

@@ -95,10 +95,11 @@ void Messages::EndProgress() {
     UpdateInterruptNote();
 }
 
-void Messages::SayOnInterrupt(std::size_t converted, std::size_t notYet) {
+void Messages::SayOnInterrupt(std::size_t converted, std::size_t notYet, const std::string& walking) {
     noteArmed_ = true;
     converted_ = converted;
     notYet_ = notYet;
+    walking_ = walking;
     UpdateInterruptNote();
 }
 
@@ -114,7 +115,9 @@ void Messages::UpdateInterruptNote() {
     }
     const std::string erase = shown_ == 0 ? "" : "\r" + std::string(shown_, ' ') + "\r";
     WriteOnInterrupt((erase + "ecgconv: interrupted: " + std::to_string(converted_) + " converted, " +
-                      std::to_string(notYet_) + " not yet\n").c_str());
+                      std::to_string(notYet_) + " not yet" +
+                      (walking_.empty() ? std::string() : ", and the rest of " + ShownText(walking_)) + "\n")
+                         .c_str());
 }
 
 void Messages::Summary(const Tally& tally) {

@@ -3,7 +3,8 @@
 // problem"); results on stdout; the progress line, shown only on a
 // terminal, while the inputs are gathered and then while they are
 // converted, and erased before any other line is written; the summary; and
-// the line an interrupt leaves ("interrupted: N converted, M not yet",
+// the line an interrupt leaves ("interrupted: N converted, M not yet", and
+// while a container is walked ", and the rest of NAME",
 // written by the interrupt handling itself, the progress line erased
 // first). With quiet only errors, that line, and one line counting the
 // outputs left as they were are written; with verbose each file passed
@@ -65,8 +66,10 @@ public:
     // One line after a batch, unless quiet.
     void Summary(const Tally& tally);
     // What an interrupt from now on says: `converted` so far and `notYet`
-    // still to do, the one being written among them.
-    void SayOnInterrupt(std::size_t converted, std::size_t notYet);
+    // still to do, the one being written among them; and, while a
+    // container is walked, whose pictures are not all known yet, the rest
+    // of `walking` (", and the rest of NAME").
+    void SayOnInterrupt(std::size_t converted, std::size_t notYet, const std::string& walking = std::string());
     // From now on an interrupt says nothing.
     void QuietOnInterrupt();
     // With quiet, after a run that left `count` existing outputs as they
@@ -97,4 +100,5 @@ private:
     bool failed_ = false;  // a write to stderr failed
     bool noteArmed_ = false;  // an interrupt is to be said
     std::size_t converted_ = 0, notYet_ = 0;  // ... with these counts
+    std::string walking_;
 };

@@ -28,13 +28,6 @@ std::string PaletteWords(const PaletteFound& found, bool grey) {
     return std::string("palette ") + found.name + (found.besideLinkTarget ? " (beside the link's target)" : "");
 }
 
-std::string ShortPaletteWords(unsigned colours) {
-    // An empty file is still the palette (default.epl is not tried in its
-    // place), so it is said plainly.
-    if (colours == 0) return "holds 0 of 256 colours; all are black (default.epl is not used in its place)";
-    return "holds " + std::to_string(colours) + " of 256 colours; the rest are black";
-}
-
 std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture) {
     std::string text = "cannot read palette: " + SystemReason(found.passedOverError) + "; " + picture;
     if (found.origin == PaletteOrigin::None) return text + " has no other";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "eel/palette_words.h"  // ShortPaletteWords, every host's words
 #include "picture_decode.h"
 #include "system_text.h"
 
@@ -18,10 +19,6 @@ std::string DecodeProblem(const DecodedPicture& decoded);
 // "palette NAME", noting one found beside a link's target, or that none
 // was found and how the picture is shown (black, or with `grey` a ramp).
 std::string PaletteWords(const PaletteFound& found, bool grey);
-
-// "holds N of 256 colours; the rest are black", of a palette file that
-// gives fewer.
-std::string ShortPaletteWords(unsigned colours);
 
 // Why `found.passedOver` did not colour `picture`, and what did instead.
 std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture);

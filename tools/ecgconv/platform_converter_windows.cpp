@@ -25,3 +25,6 @@ const NameRules& BuildNameRules() {
     static const NameRules rules = ConverterRules();
     return rules;
 }
+
+// Windows matches names in any case itself: no folder is listed.
+void KeepFolderListings() {}
