@@ -243,12 +243,19 @@
       }
     }
 
-    const kindText = (kind) => {
-      const at = x.ecg_container_kind_text(kind);
+    const textAt = (at) => {
       const memory = heap();
       let end = at;
       while (memory[end] !== 0) end++;
       return new TextDecoder().decode(memory.subarray(at, end));
+    };
+    const kindText = (kind) => textAt(x.ecg_container_kind_text(kind));
+    // Every host's words after the name of a palette of fewer than 256
+    // colours ("holds 3 of 256 colours; the rest are black").
+    const words = new Map();
+    const paletteWords = (colours) => {
+      if (!words.has(colours)) words.set(colours, textAt(x.ecg_palette_words(colours)));
+      return words.get(colours);
     };
 
     // Opens a file of `size` bytes, read through `read(index, offset,
@@ -350,7 +357,7 @@
       return { pictures, palettes, problems };
     }
 
-    return { listing, release, decode, paletteOf, openContainer, decodePicture };
+    return { listing, release, decode, paletteOf, openContainer, decodePicture, paletteWords };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

@@ -9,6 +9,8 @@
 //                     only what it is
 //   ecg_palette(...)  the colours one palette file gives, for pictures of
 //                     a container coloured from one palette for all
+//   ecg_palette_words(colours)   every host's words for a palette of
+//                     fewer than 256 colours, as the page shows them
 //   ecg_case_order(...)   the any-case order of a set of names, made once
 //                     for the many calls that share them
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
@@ -16,10 +18,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
 #include "eel/palette.h"
+#include "eel/palette_words.h"
 #include "web_decode.h"
 #include "web_files.h"
 
@@ -61,6 +65,14 @@ ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
 }
 
 ECG_EXPORT void ecg_release(void* block) { std::free(block); }
+
+// The words after a palette's name that gives `colours` (< 256) colours,
+// NUL-terminated, valid until the next call.
+ECG_EXPORT const char* ecg_palette_words(std::uint32_t colours) {
+    static std::string words;
+    words = ShortPaletteWords(colours);
+    return words.c_str();
+}
 
 // Fills `order` (`count` indices) with the case order of the `count` names
 // laid out as ecg_decode takes them.

@@ -138,13 +138,10 @@
   }
 
   // A palette of fewer than 256 colours leaves the rest black; the words
-  // are the converter's and the thumbnailer's.
+  // are every host's (the module's).
   function shortPaletteText(answer) {
-    const name = answer.palette;
-    if (answer.paletteColours >= 256) return null;
-    if (answer.paletteColours > 0) return `${name} holds ${answer.paletteColours} of 256 colours; the rest are black.`;
-    const kept = answer.paletteIsCompanion ? ' (default.epl is not used in its place)' : '';
-    return `${name} holds 0 of 256 colours; all are black${kept}.`;
+    if (answer.paletteColours >= 256 || !answer.paletteWords) return null;
+    return `${answer.palette} ${answer.paletteWords}.`;
   }
 
   // The grid shows one page of cards at a time, so that its elements are

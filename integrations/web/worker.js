@@ -161,6 +161,7 @@ function decodeInContainer({ id, path, palette, fit }, { container, picture }) {
     paletteIsCompanion: palette === null && facts.origin === 'companion',
     triedPalettes: palette !== null && !forAll ? [palette] : [],
   };
+  if (answer.palette !== null && answer.paletteColours < 256) answer.paletteWords = core.paletteWords(answer.paletteColours);
   if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
   const colours = palette !== null ? (forAll ? forAll.colours : greyRamp) : null;
   const into = fit === 0 ? spare : null;
@@ -200,6 +201,7 @@ async function decodeOne(request) {
     paletteIsCompanion: result.origin === 'companion',
     triedPalettes: result.tried.map((i) => list.names[i]),
   };
+  if (answer.palette !== null && answer.paletteColours < 256) answer.paletteWords = core.paletteWords(answer.paletteColours);
   if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
   answer.rgba = result.rgba;
   answer.shownWidth = result.outputWidth;
