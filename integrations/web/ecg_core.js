@@ -348,11 +348,10 @@
         } else if (item.event === 'not-picture') {
           pictures.push({ path, facts: { status: 'not-ecg', outer: -1, index: -1, width: 0, height: 0, origin: null, paletteColours: 0, palette: null, size: 0, colours: null } });
         } else if (item.event === 'palette') palettes.push({ path, bytes: item.data });
-        else if (item.event === 'refused') problems.push({ path, message: `not read: ${words()}` });
-        else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: `${kindText(kind)}, damaged: ${words()}; the rest is shown` });
+        else if (item.event === 'refused' || item.event === 'passed-over') problems.push({ path, message: words() });
+        else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: words() });
         else if (item.event === 'enter') open.push({ prefix: `${path}/`, kind: item.kind });
         else if (item.event === 'leave') open.pop();
-        else if (item.event === 'passed-over') problems.push({ path, message: `passed over: ${words()}` });
       }
       return { pictures, palettes, problems };
     }

@@ -26,6 +26,7 @@
 #include "container/nested_container.h"
 #include "decode/ecg_decode.h"
 #include "page_file.h"
+#include "platform/ascii_case.h"
 #include "web_decode.h"
 
 #define ECG_EXPORT extern "C" __attribute__((used, visibility("default")))
@@ -101,6 +102,7 @@ constexpr std::uint64_t kMostPaletteBytes = 64 * 1024;
 class PageVisitor : public WalkVisitor {
 public:
     void Picture(const WalkedFile& file, PictureSource& bytes, const WalkedPalette& palette) override {
+        ++levels_.back().read;
         PictureFacts facts{};
         facts.outer = file.depth == 0 ? -1 : static_cast<std::int32_t>(outer_);
         facts.index = static_cast<std::int32_t>(file.index);
@@ -122,6 +124,7 @@ public:
     }
 
     void Palette(const WalkedFile& file, PictureSource& bytes) override {
+        ++levels_.back().read;
         if (file.size > kMostPaletteBytes) return;
         std::vector<std::uint8_t> held(static_cast<std::size_t>(file.size));
         std::size_t got = 0;
@@ -133,25 +136,56 @@ public:
         Tell(kPalette, -1, file.path, held.data(), got);
     }
 
-    void NotPicture(const WalkedFile& file) override { Tell(kNotPicture, -1, file.path); }
+    void NotPicture(const WalkedFile& file) override {
+        ++levels_.back().read;
+        Tell(kNotPicture, -1, file.path);
+    }
 
-    void Refused(const WalkedFile& file, const std::string& reason) override { TellText(kRefused, file.path, reason); }
+    void OtherFile(const WalkedFile&) override { ++levels_.back().read; }
 
-    void Damaged(const std::string& reason, unsigned, bool) override { TellText(kDamaged, std::string(), reason); }
+    // The converter's words for each (ecgconv's container_pictures.cpp), so
+    // that both name a problem alike.
+    void Refused(const WalkedFile& file, const std::string& reason) override {
+        const bool palette = file.path.size() >= 4 && SameNameIgnoringAsciiCase(file.path.c_str() + file.path.size() - 4, ".EPL");
+        TellText(kRefused, file.path, palette ? "passed over: " + reason + " (named as a palette)" : reason);
+    }
+
+    void Damaged(const std::string& reason, unsigned, bool) override {
+        const Level& level = levels_.back();
+        const bool encrypted = reason == kEncryptedListing;
+        std::string text = std::string(encrypted ? "encrypted (" : "damaged (") + ContainerKindText(level.kind) + "): " + reason;
+        if (level.read > 0 && !encrypted) text += "; the entries before the damage are read";
+        TellText(kDamaged, std::string(), text);
+    }
 
     bool Enter(const WalkedFile& file, ContainerKind kind) override {
+        ++levels_.back().read;
         outer_ = file.index;
+        levels_.push_back({kind, 0});
         Tell(kEnter, static_cast<int>(kind), file.path);
         return true;
     }
 
-    void Leave(const WalkedFile& file, ContainerKind kind) override { Tell(kLeave, static_cast<int>(kind), file.path); }
-
-    void PassedOver(const WalkedFile& file, const std::string& reason) override {
-        TellText(kPassedOver, file.path, reason);
+    void Leave(const WalkedFile& file, ContainerKind kind) override {
+        levels_.pop_back();
+        Tell(kLeave, static_cast<int>(kind), file.path);
     }
 
+    void PassedOver(const WalkedFile& file, const std::string& reason) override {
+        ++levels_.back().read;
+        TellText(kPassedOver, file.path, "passed over: " + reason);
+    }
+
+    explicit PageVisitor(ContainerKind kind) : levels_{{kind, 0}} {}
+
 private:
+    // A container being walked: its kind, and the entries told of it so
+    // far (a damage after none says so).
+    struct Level {
+        ContainerKind kind;
+        std::size_t read;
+    };
+    std::vector<Level> levels_;
     std::size_t outer_ = 0;
 };
 
@@ -189,8 +223,12 @@ ECG_EXPORT std::int32_t ecg_container_open(std::int32_t handle, double size) {
 ECG_EXPORT std::int32_t ecg_container_walk(std::int32_t handle) {
     Opened* opened = Find(handle);
     if (opened == nullptr) return -1;
-    PageVisitor visitor;
-    WalkContainer(*opened->container, visitor);
+    PageVisitor visitor(opened->container->Kind());
+    WalkLimits limits;
+    // A picture waiting for its palette is read again after the pass, not
+    // held: the page holds one picture at a time.
+    limits.heldBytes = 0;
+    WalkContainer(*opened->container, visitor, limits);
     return static_cast<std::int32_t>(opened->container->Kind());
 }
 

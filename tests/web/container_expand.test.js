@@ -106,9 +106,9 @@ test('damage inside a disk image is named and the rest handed out', async () => 
   assert.deepStrictEqual(filesOf(found), hex({ 'GOOD.ECG': good }));
   const byPath = Object.fromEntries(found.problems.map(({ path: p, message }) => [p, message]));
   assert.deepStrictEqual(Object.keys(byPath).sort(), ['', 'LOOP.ECG', 'OUT.EPL']);
-  assert.match(byPath['LOOP.ECG'], /^not read: .*loop/);
-  assert.match(byPath['OUT.EPL'], /^not read: .*outside/);
-  assert.match(byPath[''], /^a disk image, damaged: .*BROKEN.*; the rest is shown$/);
+  assert.match(byPath['LOOP.ECG'], /^[^:]*loop/);
+  assert.match(byPath['OUT.EPL'], /^passed over: .*outside.* \(named as a palette\)$/);
+  assert.match(byPath[''], /^damaged \(a disk image\): .*BROKEN.*; the entries before the damage are read$/);
 });
 
 test('damage under a Shift-JIS name shows the name as the entries do', async () => {
@@ -120,7 +120,7 @@ test('damage under a Shift-JIS name shows the name as the entries do', async () 
   disk.setFat(folder, 0x900);
   const found = expand(core, disk.bytes);
   assert.deepStrictEqual(found.problems.map(({ path: p }) => p), ['']);
-  assert.match(found.problems[0].message, /^a disk image, damaged: .*表示ソ.*; the rest is shown$/);
+  assert.match(found.problems[0].message, /^damaged \(a disk image\): 表示ソ: .*; the entries before the damage are read$/);
 });
 
 test('a container inside a container: entered once, deeper only named', async () => {

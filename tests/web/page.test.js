@@ -264,13 +264,13 @@ function makeBoxes(work) {
     expected.native = nativeThumbnail(path.join(work, 'unpacked', expected.inside), path.join(work, 'native-thumbnail.png'));
   }
   const problems = [
-    ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
-    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: SECOND\.ECG: .*; the rest is shown$/],
-    ['boxes/BROKEN.ZIP/SECOND.ECG', /^not read: /],
+    ['boxes/BAD.XDF/LOOP.ECG', /^the cluster chain loops$/],
+    ['boxes/BROKEN.ZIP', /^damaged \(a ZIP archive\): SECOND\.ECG: .*; the entries before the damage are read$/],
+    ['boxes/BROKEN.ZIP/SECOND.ECG', /./],
     ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^passed over: a disk image inside a container inside another; only one level is entered$/],
-    ['boxes/PICS.ZIP', /^a ZIP archive, damaged: HUGE\.ECG: /],
-    ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
-    ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
+    ['boxes/PICS.ZIP', /^damaged \(a ZIP archive\): HUGE\.ECG: /],
+    ['boxes/PICS.ZIP/../EVIL.ECG', /^its name leads outside the archive$/],
+    ['boxes/PICS.ZIP/HUGE.ECG', /./],
   ];
   return { shown, problems, loose: 'boxes/LOOSE.ECG' };
 }
