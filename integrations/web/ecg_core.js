@@ -36,6 +36,30 @@
     return shiftJis.decode(bytes);
   }
 
+  // A dropped file's bytes for a container, read in slices (file.slice,
+  // each read by readSlice), never the file whole: an archive reader asks
+  // for small blocks, and each read from a worker is a round trip to the
+  // browser, so a slice read on from the last one is twice as long, up to
+  // 4 MiB; a file that is no container costs a few small reads, and one
+  // read through costs few round trips. Only the last slice is kept.
+  const firstSlice = 64 * 1024;
+  const longestSlice = 4 * 1024 * 1024;
+  function sliceReader(file, readSlice) {
+    let run = { start: 0, bytes: new Uint8Array(0) };
+    let length = firstSlice;
+    return (index, offset, count) => {
+      if (offset < run.start || offset + count > run.start + run.bytes.length) {
+        const onwards = offset >= run.start && offset <= run.start + run.bytes.length;
+        length = onwards ? Math.min(longestSlice, 2 * length) : firstSlice;
+        // A read longer than a slice is answered in part; the module asks
+        // again for the rest.
+        const end = Math.min(file.size, offset + Math.min(Math.max(count, length), longestSlice));
+        run = { start: offset, bytes: readSlice(file.slice(offset, end)) };
+      }
+      return run.bytes.subarray(offset - run.start, offset - run.start + count);
+    };
+  }
+
   // PictureFacts in ecg_expand.cpp: 32-bit fields, then 1024 colour bytes.
   const fact = { outer: 0, index: 4, status: 8, width: 12, height: 16, origin: 20, paletteColours: 24, sizeLow: 28, sizeHigh: 32, colours: 36 };
 
@@ -356,7 +380,7 @@
       return { pictures, palettes, problems };
     }
 
-    return { listing, release, decode, paletteOf, openContainer, decodePicture, paletteWords };
+    return { listing, release, decode, paletteOf, openContainer, decodePicture, paletteWords, sliceReader };
   }
 
   if (typeof module === 'object' && module.exports) module.exports = { loadEcgCore };

@@ -67,26 +67,9 @@ const reader = (list) => (index, offset, count) => {
   return new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, offset + count)));
 };
 
-// A container's bytes are read in runs (an archive reader asks for small
-// blocks, and each read from a worker is a round trip to the browser): a
-// run read on from the last one is twice as long, up to 4 MiB, so a file
-// that is no container costs a few small reads, and one read through
-// costs few round trips.
-const firstRun = 64 * 1024;
-const longestRun = 4 * 1024 * 1024;
-function runReader(file) {
-  let run = { start: 0, bytes: new Uint8Array(0) };
-  let length = firstRun;
-  return (index, offset, count) => {
-    if (offset < run.start || offset + count > run.start + run.bytes.length) {
-      const onwards = offset >= run.start && offset <= run.start + run.bytes.length;
-      length = onwards ? Math.min(longestRun, 2 * length) : firstRun;
-      const end = Math.min(file.size, offset + Math.max(count, length));
-      run = { start: offset, bytes: new Uint8Array(syncReader.readAsArrayBuffer(file.slice(offset, end))) };
-    }
-    return run.bytes.subarray(offset - run.start, offset - run.start + count);
-  };
-}
+// A container's bytes are read in slices of the dropped file, never whole
+// (ecg_core.js's sliceReader).
+const runReader = (file) => core.sliceReader(file, (blob) => new Uint8Array(syncReader.readAsArrayBuffer(blob)));
 
 const isPictureName = (path) => /\.ecg$/i.test(path);
 const isPaletteName = (path) => /\.epl$/i.test(path);

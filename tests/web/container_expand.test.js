@@ -191,3 +191,51 @@ test('an LZH archive with Shift-JIS names, as packed by jlha', async () => {
     fs.rmSync(work, { recursive: true, force: true });
   }
 });
+
+test('a dropped container is read in slices of the file, never whole, and its pictures when drawn', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const { zipSync } = require('fflate');
+  const pictures = {};
+  for (let i = 0; i < 20; i++) pictures[`BIG${i}.ECG`] = model.picture(1024, 1024, (x, y) => (x ^ y) + i);
+  const zip = Buffer.from(zipSync(Object.fromEntries(Object.entries(pictures).map(([n, b]) => [n, [b, { level: 0 }]]))));
+  // A File as the worker has it: only slices of it are read.
+  const slices = [];
+  const file = { size: zip.length, slice: (start, end) => ({ start, end }) };
+  const readSlice = ({ start, end }) => {
+    slices.push(end - start);
+    return zip.subarray(start, end);
+  };
+  const found = core.openContainer(file.size, core.sliceReader(file, readSlice));
+  try {
+    assert.deepStrictEqual(found.pictures.map((p) => p.path).sort(), Object.keys(pictures).sort());
+    const walked = slices.length;
+    for (const picture of found.pictures) {
+      const got = core.decodePicture(found, picture, { output: 'rows' });
+      const expected = pictures[picture.path];
+      assert.ok(Buffer.from(got.rows).equals(expected.subarray(0, 1024 * 1024)), picture.path);
+    }
+    assert.ok(slices.length > walked, 'the pixels are read from the file when drawn');
+    assert.ok(Math.max(...slices) <= 4 * 1024 * 1024, `the longest slice: ${Math.max(...slices)} bytes of ${zip.length}`);
+    // The walk and the drawing, each about one pass over the file.
+    const read = slices.reduce((a, b) => a + b, 0);
+    assert.ok(read < 3 * zip.length, `${read} bytes read of ${zip.length}`);
+  } finally {
+    found.close();
+  }
+  // Pixels changed in the file after the walk are what is drawn: nothing
+  // of them was held.
+  const floppy = new Floppy();
+  const cat = model.picture(24, 16, (x, y) => x + y);
+  floppy.addFile(root, 'CAT', 'ECG', cat);
+  const bytes = Buffer.from(floppy.bytes);
+  const disk = core.openContainer(bytes.length, readerOf(bytes));
+  try {
+    const at = bytes.indexOf(cat);
+    bytes[at] = 0xee;
+    const got = core.decodePicture(disk, disk.pictures[0], { output: 'rows' });
+    assert.strictEqual(got.rows[0], 0xee);
+    assert.ok(Buffer.from(got.rows).subarray(1).equals(cat.subarray(1, 24 * 16)));
+  } finally {
+    disk.close();
+  }
+});
