@@ -102,8 +102,13 @@
               outer: int('outer'), index: int('index'), status: statuses[int('status')], width: int('width') >>> 0,
               height: int('height') >>> 0, origin: origins[int('origin')], paletteColours: int('paletteColours'),
               size: (int('sizeLow') >>> 0) + (int('sizeHigh') >>> 0) * 2 ** 32,
-              colours: memory.slice(facts + fact.colours, facts + fact.colours + 1024),
+              colours: null,
             };
+            // One copy of each palette's colours for all the pictures it
+            // colours, not one a picture.
+            const colours = memory.subarray(facts + fact.colours, facts + fact.colours + 1024);
+            const last = found.colours;
+            item.facts.colours = last && compareBytes(last, colours) === 0 ? last : (found.colours = colours.slice());
           }
           found.push(item);
         },
@@ -369,6 +374,7 @@
           if (tables.has(key) && compareBytes(tables.get(key), facts.colours) === 0) facts.colours = tables.get(key);
           else tables.set(key, facts.colours);
           pictures.push({ path, facts });
+          item.facts = null;
         } else if (item.event === 'not-picture') {
           pictures.push({ path, facts: { status: 'not-ecg', outer: -1, index: -1, width: 0, height: 0, origin: null, paletteColours: 0, palette: null, size: 0, colours: null } });
         } else if (item.event === 'palette') palettes.push({ path, bytes: item.data });

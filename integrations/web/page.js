@@ -272,9 +272,18 @@
     const shown = pictures.slice();
     const total = shown.length;
     progress(0, total, `0 of ${total} pictures`);
-    const answers = shown.map((picture) => request(picture.path, -1));
+    const palette = $('palette-choice').value || null;
+    const batch = 512;
+    const batches = [];
+    for (let at = 0; at < total; at += batch) {
+      batches.push(ask({ type: 'facts', palette, paths: shown.slice(at, at + batch).map((picture) => picture.path) }));
+    }
+    let answers = [];
+    let stopped = null;
     for (let i = 0; i < total; i++) {
-      const answer = await answers[i];
+      if (i % batch === 0) ({ answers = [], message: stopped = null } = await batches[i / batch]);
+      // A worker gone answers a batch with its reason alone.
+      const answer = answers[i % batch] || { status: 'unreadable', message: stopped || 'no answer' };
       if (mine !== generation) return;
       try {
         showAnswer(shown[i], answer);

@@ -16,6 +16,8 @@
 //        the files picked with the picture (in a container: the palette
 //        beside it there); `fit` the longest side of a thumbnail, 0 for
 //        every pixel, or -1 for what it is without its pixels.
+//   {type: 'facts', id, paths, palette}      what each of those pictures is
+//        (a decode with fit -1), answered with {type: 'facts', id, answers}
 //   {type: 'recycle', buffer}                 a picture's RGBA block the page
 //        has painted, handed back to take the next whole picture
 // Each decode is answered with {type: 'picture', id, ...} (rgba transferred).
@@ -145,19 +147,20 @@ function decodeInContainer({ id, path, palette, fit }, { container, picture }) {
     triedPalettes: palette !== null && !forAll ? [palette] : [],
   };
   if (answer.palette !== null && answer.paletteColours < 256) answer.paletteWords = core.paletteWords(answer.paletteColours);
-  if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
+  if (answer.status !== 'decoded' || fit < 0) return [answer, []];
   const colours = palette !== null ? (forAll ? forAll.colours : greyRamp) : null;
   const into = fit === 0 ? spare : null;
   const result = core.decodePicture(container, picture, { colours, maxPixels, fit, into });
   if (result.rgba && result.rgba.buffer === into) spare = null;
   answer.status = result.status;
-  if (result.status !== 'decoded') return postMessage({ ...answer, message: result.message });
+  if (result.status !== 'decoded') return [{ ...answer, message: result.message }, []];
   answer.rgba = result.rgba;
   answer.shownWidth = result.outputWidth;
   answer.shownHeight = result.outputHeight;
-  postMessage(answer, [result.rgba.buffer]);
+  return [answer, [result.rgba.buffer]];
 }
 
+// One picture's answer, and the blocks it transfers.
 async function decodeOne(request) {
   const { id, path, palette, fit } = request;
   const held = files.get(path);
@@ -185,11 +188,11 @@ async function decodeOne(request) {
     triedPalettes: result.tried.map((i) => list.names[i]),
   };
   if (answer.palette !== null && answer.paletteColours < 256) answer.paletteWords = core.paletteWords(answer.paletteColours);
-  if (answer.status !== 'decoded' || fit < 0) return postMessage(answer);
+  if (answer.status !== 'decoded' || fit < 0) return [answer, []];
   answer.rgba = result.rgba;
   answer.shownWidth = result.outputWidth;
   answer.shownHeight = result.outputHeight;
-  postMessage(answer, [result.rgba.buffer]);
+  return [answer, [result.rgba.buffer]];
 }
 
 // Requests are served one after the other, in the order they came; a
@@ -206,12 +209,25 @@ onmessage = ({ data }) => {
       if (data.type === 'files') {
         addFiles(data);
       } else if (data.type === 'decode') {
-        await decodeOne(data);
+        postMessage(...await decodeOne(data));
+      } else if (data.type === 'facts') {
+        // What many pictures are, without their pixels, in one answer: a
+        // grid of 100,000 costs a few hundred round trips, not 100,000.
+        const answers = [];
+        for (const path of data.paths) {
+          try {
+            answers.push((await decodeOne({ id: data.id, path, palette: data.palette, fit: -1 }))[0]);
+          } catch (error) {
+            answers.push({ type: 'picture', id: data.id, path, status: 'unreadable', message: String(error && error.message || error) });
+          }
+        }
+        postMessage({ type: 'facts', id: data.id, answers });
       } else if (data.type === 'recycle') {
         if (spare === null || data.buffer.byteLength > spare.byteLength) spare = data.buffer;
       }
     } catch (error) {
       if (data.type === 'files') postMessage({ type: 'files', id: data.id, paths: [], problems: [{ path: '', message: String(error && error.message || error) }] });
+      if (data.type === 'facts') postMessage({ type: 'facts', id: data.id, answers: data.paths.map((path) => ({ path, status: 'unreadable', message: String(error && error.message || error) })) });
       if (data.type === 'decode') {
         postMessage({ type: 'picture', id: data.id, path: data.path, status: 'unreadable', message: String(error && error.message || error) });
       }
