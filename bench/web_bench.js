@@ -191,7 +191,7 @@ async function zipTimes() {
   row('module: the bytes in, RGBA for a canvas ready (whole path)', m.rgba, n.indices, n.rgba);
   row('module: the same, the RGBA copied out to a fresh block', m.copied, n.indices, n.rgba);
   row('module: the same, copied out to a block handed back (page)', m.recycled, n.indices, n.rgba);
-  row('page: 200 pictures of 512 x 512 picked to last shown', page);
+  row('page: 200 pictures of 512 x 512 picked to those in sight shown', page);
   const perPicture = (count) => zips[count].ms / count;
   for (const count of [10000, 100000]) {
     console.log(`| ${`page: one ZIP of ${count} pictures picked to those in sight shown`.padEnd(68)} | ${zips[count].ms.toFixed(1).padStart(8)} | ${''.padStart(8)} | ${''.padStart(8)} |`);
