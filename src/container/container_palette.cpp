@@ -100,15 +100,17 @@ std::string FoldedKey(const std::string& name) {
 // The palettes gathered, as the candidates' opener.
 class GatheredOpener : public PaletteOpener {
 public:
-    explicit GatheredOpener(const GatheredPalettes& gathered) : gathered_(&gathered) {}
+    GatheredOpener(const GatheredPalettes& gathered, std::string* why) : gathered_(&gathered), why_(why) {}
 
     bool TryCandidate(ColourTable& table, PaletteFound& found) override {
         const GatheredPalettes::Gathered* match = Find(found.name);
         if (match == nullptr) return false;
         if (!match->usable) {
-            if (found.passedOverError == 0) {
+            // There, and damaged: the caller may say what was passed over.
+            if (found.passedOverError == 0 && !match->problem.empty()) {
                 found.passedOverError = EIO;
                 std::memcpy(found.passedOver, match->path.c_str(), match->path.size() + 1);
+                if (why_ != nullptr) *why_ = match->problem;
             }
             return false;
         }
@@ -136,11 +138,13 @@ private:
     }
 
     const GatheredPalettes* gathered_;
+    std::string* why_;
 };
 
-void GatheredPalettes::Add(const std::string& path, ByteSource* bytes) {
+void GatheredPalettes::Add(const std::string& path, ByteSource* bytes, const std::string& problem) {
     Gathered gathered;
     gathered.path = path;
+    gathered.problem = bytes == nullptr ? (problem.empty() ? "it cannot be read" : problem) : "";
     if (bytes != nullptr) {
         const TailReading tail = ReadTailOf(*bytes);
         unsigned byteCount = 0;
@@ -160,14 +164,16 @@ bool GatheredPalettes::Usable(const std::string& path) const {
     return false;
 }
 
-void GatheredPalettes::Find(const std::string& picturePath, ColourTable& table, PaletteFound& found) const {
+void GatheredPalettes::Find(const std::string& picturePath, ColourTable& table, PaletteFound& found,
+                            std::string* why) const {
     found.origin = PaletteOrigin::None;
     found.besideLinkTarget = false;
     found.colours = 0;
     found.passedOverError = 0;
     found.passedOver[0] = '\0';
     found.name[0] = '\0';
-    GatheredOpener opener(*this);
+    if (why != nullptr) why->clear();
+    GatheredOpener opener(*this, why);
     if (picturePath.size() >= kPathBufferSize ||
         !TryPaletteCandidates(picturePath.c_str(), kEntryRules, opener, table, found))
         found.name[0] = '\0';

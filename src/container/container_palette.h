@@ -26,18 +26,22 @@ void FindContainerPalette(Container& container, std::size_t pictureIndex, Colour
 // by the same rules, without reading the container again.
 class GatheredPalettes {
 public:
-    // Entry `path`, read from `bytes`, or unreadable (its problem) when null.
-    void Add(const std::string& path, ByteSource* bytes);
+    // Entry `path`, read from `bytes`, or unreadable when null: then
+    // `problem` says why, in the container's words.
+    void Add(const std::string& path, ByteSource* bytes, const std::string& problem = std::string());
     // Whether `path` itself is gathered and usable: then it is the palette
     // of a picture whose companion it is, whatever comes later.
     bool Usable(const std::string& path) const;
-    // As FindContainerPalette, among the palettes gathered so far.
-    void Find(const std::string& picturePath, ColourTable& table, PaletteFound& found) const;
+    // As FindContainerPalette, among the palettes gathered so far; `why`,
+    // when given, gets the problem of the one in `found.passedOver`.
+    void Find(const std::string& picturePath, ColourTable& table, PaletteFound& found,
+              std::string* why = nullptr) const;
 
 private:
     struct Gathered {
         std::string path;
         bool usable = false;
+        std::string problem;  // unreadable: why; "" for one read (a palette or not)
         unsigned colours = 0;
         ColourTable table{};
     };

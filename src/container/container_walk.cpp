@@ -54,7 +54,7 @@ public:
         if (entry.folder) return;
         const WalkedFile file{entry.path, index, entry.size, depth_};
         if (!entry.problem.empty()) {
-            if (NamedWith(entry.path, ".EPL") && !gatheredFirst_) palettes_.Add(entry.path, nullptr);
+            if (NamedWith(entry.path, ".EPL") && !gatheredFirst_) palettes_.Add(entry.path, nullptr, entry.problem);
             visitor_.Refused(file, entry.problem);
             stoppedAtRefused_ = entry.stoppedListing;
             return;
@@ -97,7 +97,7 @@ private:
             std::unique_ptr<EntrySource> bytes = entry.problem.empty() ? container_.OpenFile(index) : nullptr;
             int error = 0;
             const bool opened = bytes != nullptr && bytes->Open(error);
-            palettes_.Add(entry.path, opened ? bytes.get() : nullptr);
+            palettes_.Add(entry.path, opened ? bytes.get() : nullptr, entry.problem);
             if (opened) bytes->Close();
         }
     }
@@ -134,7 +134,7 @@ private:
 
     void TellNow(const WalkedFile& file, EntrySource& bytes) {
         WalkedPalette palette;
-        palettes_.Find(file.path, palette.table, palette.found);
+        palettes_.Find(file.path, palette.table, palette.found, &palette.passedOverWhy);
         visitor_.Picture(file, bytes, palette);
     }
 

@@ -55,6 +55,7 @@ struct WalkedFile {
 struct WalkedPalette {
     ColourTable table{};
     PaletteFound found{};
+    std::string passedOverWhy;  // why found.passedOver was not read, in the walk's words
 };
 
 class WalkVisitor {

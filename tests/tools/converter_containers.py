@@ -17,11 +17,14 @@ build's, run through scripts/wine-run in that prefix. --disks-only: the
 converter was built without an archive library, so only the cases without
 an LZH or a ZIP run (and the count says how many were left out).
 """
+import io
 import os
 import pathlib
 import signal
 import subprocess
 import sys
+import tarfile
+import warnings
 import zipfile
 
 from converter_checks import Case, Out, Whole, check, nothing_at, outputs_complete, summary, unchanged
@@ -278,6 +281,63 @@ S, P = raw_name(SJIS_FOLDER), raw_name(SJIS_PICTURE)
 GAME_TOP = {"out/CAT.png": out_of("tree/GAME.XDF", "CAT.ECG", "cat.epl")}
 HOSTILE_REFUSED = [Whole(f"ecgconv: h/EVIL.ZIP/{name}: its name leads outside the archive") for name in
                    ["../x.ECG", "/abs.ECG", "C:x.ECG", "a/../../y.ECG"]] + [summary(1, failed=4)]
+def two_game_disks(root):
+    """Two disks of one game, each with its TITLE.ECG, in one folder."""
+    disk(root, "G/GAMEDISK1.XDF", {"TITLE.ECG": picture(5, 3, seed=11), "TITLE.EPL": eel_palette(11)})
+    disk(root, "G/GAMEDISK2.XDF", {"TITLE.ECG": picture(4, 4, seed=12), "TITLE.EPL": eel_palette(12)})
+
+
+def disk_beside_pictures(root):
+    """A disk image in the folder that is also the output folder (-o d d)."""
+    disk(root, "d/DISK1.XDF", {"TITLE.ECG": picture(3, 3, seed=13), "default.epl": eel_palette(13)})
+    write_files(root, {"d/LOOSE.ECG": picture(2, 2, seed=14), "d/LOOSE.EPL": eel_palette(14)})
+
+
+def tar_archive(root, archive, files, links=()):
+    """A tar of `files`, by Python's tarfile, then each (name, target) of
+    `links` as a hard link to a file stored before it."""
+    stage(root, archive, files)
+    path = root / archive
+    path.parent.mkdir(parents=True, exist_ok=True)
+    with tarfile.open(path, "w") as out:
+        for inner, data in files.items():
+            info = tarfile.TarInfo(inner)
+            info.size = len(data)
+            out.addfile(info, io.BytesIO(data))
+        for name, target in links:
+            info = tarfile.TarInfo(name)
+            info.type, info.linkname = tarfile.LNKTYPE, target
+            out.addfile(info)
+
+
+def seven_zip(root, archive, files, *options):
+    """A 7z of `files` by the 7z program, with `options` (-p, -mhe=on)."""
+    stage(root, archive, files)
+    source = root / "made" / (archive.replace("/", "_") + ".d")
+    write_files(source, files)
+    (root / archive).parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["7z", "a", "-bd", "-y", *options, str(root / archive)] + list(files), cwd=source, check=True,
+                   timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+
+
+def archive_oddities(root):
+    """A ZIP holding one name twice, a tar with a hard link, a 7z whose
+    listing is encrypted, and one cut before its first entry."""
+    stage(root, "o/DUP.ZIP", {"TITLE.ECG": picture(5, 3, seed=15), "default.epl": eel_palette(15)})
+    (root / "o").mkdir()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the second name, as it should
+        with zipfile.ZipFile(root / "o/DUP.ZIP", "w", zipfile.ZIP_DEFLATED) as out:
+            out.writestr("TITLE.ECG", picture(5, 3, seed=15))
+            out.writestr("TITLE.ECG", picture(6, 2, seed=16))
+            out.writestr("default.epl", eel_palette(15))
+    tar_archive(root, "o/LINK.TAR", {"A.ECG": picture(4, 3, seed=17), "default.epl": eel_palette(17)},
+                links=[("B.ECG", "A.ECG")])
+    seven_zip(root, "o/ENC.7Z", {"S.ECG": picture(3, 3, seed=18)}, "-psecret", "-mhe=on")
+    seven_zip(root, "made/WHOLE.7Z", {"S.ECG": picture(3, 3, seed=18)})
+    (root / "o/CUT.7Z").write_bytes((root / "made/WHOLE.7Z").read_bytes()[:100])
+
+
 SJIS_HINT = "ecgconv: 1 name is Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8"
 NO_PICTURE_SUBFOLDERS = "ecgconv: tree/sub: no ECG picture in it (-r goes into its subfolders)"
 
@@ -319,11 +379,13 @@ CASES = [
           "out/LOOP.XDF/GOOD.png": out_of("d/LOOP.XDF", "GOOD.ECG", "GOOD.EPL")}),
     Case("a damaged palette inside: named, the picture coloured from default.epl; no failure", damaged_palette,
          ["-o", "out", "p/PAL.XDF"], 0,
-         # (the reason between them is the system's words, with a '/' of their own)
-         ["p/PAL.XDF/CAT.ECG is coloured from p/PAL.XDF/default.epl instead"],
+         # the container's words for the entry, the same in every build
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette: the cluster chain loops; p/PAL.XDF/CAT.ECG is "
+                "coloured from p/PAL.XDF/default.epl instead")],
          {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("... named as passed over with -v", damaged_palette, ["-v", "-o", "out", "p/PAL.XDF"], 0,
-         ["ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette",
+         [Whole("ecgconv: p/PAL.XDF/CAT.EPL: cannot read palette: the cluster chain loops; p/PAL.XDF/CAT.ECG is "
+                "coloured from p/PAL.XDF/default.epl instead"),
           Whole("ecgconv: p/PAL.XDF/CAT.EPL: passed over: the cluster chain loops (named as a palette)")],
          {"out/CAT.png": out_of("p/PAL.XDF", "CAT.ECG", "default.epl")}),
     Case("a truncated ZIP named, exit 1; what comes before the cut and the other archive converted", truncated_zip,
@@ -378,6 +440,29 @@ CASES = [
     Case("SIGINT while a ZIP's pictures are written: the output being written removed, the counts said",
          many_large_in_zip, ["-o", "out", "BIG.ZIP"], -signal.SIGINT, ["ecgconv: interrupted: "],
          runner=interrupted_by(signal.SIGINT), check=outputs_complete, partial=True, windows=0xC000013A & 0xFF),
+    Case("two disks named with one -o: the second's TITLE refused, saying how to keep them apart", two_game_disks,
+         ["-r", "-o", "png", "G/GAMEDISK1.XDF", "G/GAMEDISK2.XDF"], 1,
+         [Whole("ecgconv: png/TITLE.png: already written from G/GAMEDISK1.XDF/TITLE.ECG in this call; not "
+                "overwritten with G/GAMEDISK2.XDF/TITLE.ECG (containers named together share the output folder; "
+                "convert the folder that holds them to give each a folder of its own)"), summary(1, failed=1)],
+         {"png/TITLE.png": out_of("G/GAMEDISK1.XDF", "TITLE.ECG", "TITLE.EPL")}),
+    Case("... the folder that holds them: each disk a folder of its own", two_game_disks, ["-r", "-o", "png", "G"],
+         0, [summary(2)], {"png/GAMEDISK1.XDF/TITLE.png": out_of("G/GAMEDISK1.XDF", "TITLE.ECG", "TITLE.EPL"),
+                           "png/GAMEDISK2.XDF/TITLE.png": out_of("G/GAMEDISK2.XDF", "TITLE.ECG", "TITLE.EPL")}),
+    Case("-o into the folder read: a disk image's pictures go to NAME.d beside it", disk_beside_pictures,
+         ["-r", "-o", "d", "d"], 0, [summary(2)],
+         {"d/DISK1.XDF.d/TITLE.png": out_of("d/DISK1.XDF", "TITLE.ECG", "default.epl"),
+          "d/LOOSE.png": Out("d/LOOSE.ECG", "d/LOOSE.EPL")}),
+    Case("a second entry of one name named; a hard link read as its file; an encrypted 7z listing said so; "
+         "a 7z cut before its first entry claims none read", archive_oddities, ["-r", "-o", "out", "o"], 1,
+         [Whole("ecgconv: o/CUT.7Z: damaged (a 7z archive): Damaged 7-Zip archive"),  # the library's words
+          Whole("ecgconv: o/DUP.ZIP/TITLE.ECG: a second entry of this name; only the first is read"),
+          Whole("ecgconv: o/ENC.7Z: encrypted (a 7z archive): its listing cannot be read without its password; "
+                "nothing in it is read"),
+          summary(3, failed=3)],
+         {"out/DUP.ZIP/TITLE.png": out_of("o/DUP.ZIP", "TITLE.ECG", "default.epl"),
+          "out/LINK.TAR/A.png": out_of("o/LINK.TAR", "A.ECG", "default.epl"),
+          "out/LINK.TAR/B.png": out_of("o/LINK.TAR", "A.ECG", "default.epl")}),
     Case("progress while a container is read: its name on the terminal", disks_tree,
          ["-r", "-o", "out", "tree/GAME.XDF"], 0, outputs={
              "out/CAT.png": GAME_TOP["out/CAT.png"], "out/PICS/DOG.png": DISK_OUTPUTS["out/GAME.XDF/PICS/DOG.png"]},
@@ -387,7 +472,7 @@ CASES = [
 
 # The cases that need the archive library.
 WITH_ARCHIVES = {whole_tree, expanding_zip, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep,
-                 many_large_in_zip}
+                 many_large_in_zip, archive_oddities}
 
 
 def main():

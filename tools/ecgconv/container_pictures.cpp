@@ -114,7 +114,7 @@ public:
             return false;
         }
         const auto place = std::make_shared<const ContainerPlace>(
-            ContainerPlace{levels_.front().place->file, true, file.index, shown});
+            ContainerPlace{levels_.front().place->file, true, file.index, shown, levels_.front().place->named});
         levels_.push_back({place, JoinPath(levels_.back().base, name.written), kind});
         return true;
     }

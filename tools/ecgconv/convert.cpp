@@ -165,12 +165,15 @@ bool WriteToStandardOutput(const Output& image, ConversionRun& run) {
 
 // A palette candidate that is there but could not be read is named: the
 // picture took its colours from elsewhere, or from none.
-void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
+void WarnOfUnreadablePalette(const Input& input, const DecodedPicture& decoded, ConversionRun& run,
+                             const GivenEntry* given) {
     const PaletteFound& palette = decoded.picture.palette;
     if (run.givenPalette != nullptr || palette.passedOverError == 0) return;
     // A folder, a FIFO, nothing; inside a container, an entry that could not be read.
     if (input.container == nullptr && ExamineFile(palette.passedOver).kind != FileKind::Regular) return;
-    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path));
+    // Inside a container, its own words for the entry: the same in every build.
+    const std::string why = given != nullptr ? given->palette.passedOverWhy : std::string();
+    run.messages.Warning(palette.passedOver, UnreadablePaletteWords(palette, input.path, why));
 }
 
 // A palette that gives fewer than 256 colours leaves the rest black; said
@@ -183,8 +186,8 @@ void WarnOfShortPalette(const DecodedPicture& decoded, ConversionRun& run) {
     }
 }
 
-void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run) {
-    WarnOfUnreadablePalette(input, decoded, run);
+void WarnOfDecode(const Input& input, const DecodedPicture& decoded, ConversionRun& run, const GivenEntry* given) {
+    WarnOfUnreadablePalette(input, decoded, run, given);
     WarnOfShortPalette(decoded, run);
     if (NoPaletteUsed(decoded, run)) run.messages.Warning(input.path, PaletteText(decoded, run));
     const Shortfall shortfall = ShortfallOf(decoded.picture, input.size);
@@ -205,7 +208,14 @@ Claim ClaimFile(const Input& input, const DecodedPicture& decoded, ConversionRun
     }
     std::string problem;
     const Claim claim = run.guard.ClaimOutput(input.output, problem);
-    if (claim == Claim::Refused) run.messages.Error(input.output, problem + " with " + input.path);
+    if (claim != Claim::Refused) return claim;
+    std::string hint;
+    // Two containers named with one -o mirror into the same folder: the
+    // rule stays, and the way to keep them apart is said.
+    if (input.container != nullptr && input.container->named && problem.rfind("already written", 0) == 0)
+        hint = " (containers named together share the output folder; convert the folder that holds them to give "
+               "each a folder of its own)";
+    run.messages.Error(input.output, problem + " with " + input.path + hint);
     return claim;
 }
 
@@ -242,7 +252,7 @@ bool Convert(const Input& input, ConversionRun& run, const GivenEntry* given) {
         return false;
     }
     if (!PrepareImage(input, decoded, run, decoded.image)) return false;
-    WarnOfDecode(input, decoded, run);
+    WarnOfDecode(input, decoded, run, given);
     RgbImage thumbnail;
     if (run.options.thumbnail != 0 && !MakeThumbnail(input, decoded.image, run, thumbnail)) return false;
     const Output output{decoded.image, run.options.thumbnail != 0 ? &thumbnail : nullptr};
@@ -277,7 +287,7 @@ void Describe(const Input& input, ConversionRun& run, const GivenEntry* given) {
         ++run.tally.failed;
         return;
     }
-    WarnOfUnreadablePalette(input, decoded, run);
+    WarnOfUnreadablePalette(input, decoded, run, given);
     WarnOfShortPalette(decoded, run);
     PrintInfo(input, decoded, run);
     if (NoPaletteUsed(decoded, run)) ++run.tally.withoutPalette;

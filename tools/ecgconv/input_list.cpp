@@ -178,7 +178,8 @@ private:
             Refuse(path, std::string("is ") + ContainerKindText(*kind) + "; --output names the output of one picture");
             return true;
         }
-        TakeContainer(path, options_.outputFolder.empty() ? path + ".d" : options_.outputFolder, facts);
+        TakeContainer(path, options_.outputFolder.empty() ? path + ".d" : options_.outputFolder, facts,
+                      !options_.outputFolder.empty());
         return true;
     }
 
@@ -218,12 +219,14 @@ private:
     }
 
     // Its pictures are converted as the container is walked, once.
-    void TakeContainer(const std::string& path, const std::string& base, const FileFacts& facts) {
+    void TakeContainer(const std::string& path, const std::string& base, const FileFacts& facts,
+                       bool named = false) {
         list_.identities.insert(facts.identity);
         ++seen_;
         if (!taken_.insert(path + '\0' + base).second) return;
-        Input job{path, base, facts.size, std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path}),
-                  0, std::string()};
+        Input job{path, base, facts.size,
+                  std::make_shared<const ContainerPlace>(ContainerPlace{path, false, 0, path, named}), 0,
+                  std::string()};
         job.wholeContainer = true;
         list_.pictures.push_back(std::move(job));
         ++list_.containers;

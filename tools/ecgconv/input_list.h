@@ -42,6 +42,7 @@ struct ContainerPlace {
     bool nested = false;  // the container is entry `entry` of the file's
     std::size_t entry = 0;
     std::string shown;    // its name in messages: the file, or file/inner path
+    bool named = false;   // named on the command line with -o: mirrored into -o's folder itself
 };
 
 struct Input {

@@ -28,8 +28,9 @@ std::string PaletteWords(const PaletteFound& found, bool grey) {
     return std::string("palette ") + found.name + (found.besideLinkTarget ? " (beside the link's target)" : "");
 }
 
-std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture) {
-    std::string text = "cannot read palette: " + SystemReason(found.passedOverError) + "; " + picture;
+std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture, const std::string& why) {
+    std::string text =
+        "cannot read palette: " + (why.empty() ? SystemReason(found.passedOverError) : why) + "; " + picture;
     if (found.origin == PaletteOrigin::None) return text + " has no other";
     return text + " is coloured from " + found.name + " instead";
 }

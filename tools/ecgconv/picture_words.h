@@ -20,8 +20,11 @@ std::string DecodeProblem(const DecodedPicture& decoded);
 // was found and how the picture is shown (black, or with `grey` a ramp).
 std::string PaletteWords(const PaletteFound& found, bool grey);
 
-// Why `found.passedOver` did not colour `picture`, and what did instead.
-std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture);
+// Why `found.passedOver` did not colour `picture`, and what did instead:
+// `why` when given (a container's words for its entry), else the system's
+// words for found.passedOverError.
+std::string UnreadablePaletteWords(const PaletteFound& found, const std::string& picture,
+                                   const std::string& why = std::string());
 
 // How many data bytes are missing and what fills their place.
 std::string ShortfallWords(const Shortfall& shortfall, std::uint16_t width, std::uint16_t height);
