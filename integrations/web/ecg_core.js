@@ -3,9 +3,10 @@
 // palette itself, by the core's search among the names it is handed, and
 // asks for the bytes of the files it opens (the import ecg_file_read); this
 // file only lays the names out, copies the picture in and the result out.
-// It also expands an archive or a disk image into the pictures and
-// palettes it holds (the module's ecg_expand, which hands each out through
-// the import ecg_container_item), and gives their names as text.
+// It also opens an archive or a disk image and keeps it open (the module's
+// ecg_container_* calls, which tell each item found through the import
+// ecg_container_item), gives the items' names as text, and decodes a
+// picture inside when it is drawn.
 (function (root) {
   'use strict';
 

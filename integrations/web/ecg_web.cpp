@@ -14,7 +14,7 @@
 //   ecg_case_order(...)   the any-case order of a set of names, made once
 //                     for the many calls that share them
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
-// (ecg_expand, in ecg_expand.cpp, opens an archive or a disk image.)
+// (ecg_expand.cpp opens an archive or a disk image and decodes its pictures.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,11 @@
-// Archives and disk images as the page's module expands them (ecg_expand
-// through ecg_core.js): the pictures and palettes inside handed out with
-// their own bytes under their paths, Shift-JIS names as text, other files
-// left inside, a damaged file or folder named while the rest is handed
-// out, a container inside a container entered once and one deeper only
-// named, and a file that is no container told apart. Images are our own
-// writer's (disk_image.js).
+// Archives and disk images as the page's module opens them (through
+// ecg_core.js): the pictures inside under their paths, their pixels read
+// from the container when drawn, the palettes with their bytes, Shift-JIS
+// names as text, other files left inside, a damaged file or folder named
+// while the rest is shown, a container inside a container entered once and
+// one deeper only named, a file that is no container told apart, and the
+// container read in slices, never whole. Images are our own writer's
+// (disk_image.js).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
