@@ -1,7 +1,8 @@
 // The built page in headless Chromium with many pictures from one ZIP: the
 // grid shows a page of cards at a time, draws the thumbnails in sight (each
 // coloured by the palette the ZIP holds after the pictures) and gives up
-// those scrolled far away, and the other pages show the rest.
+// those scrolled far away, and the other pages show the rest; one palette
+// for all, from inside the ZIP, colours them all.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -38,6 +39,8 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
     for (let i = 0; i < count; i++) entries[name(i)] = [picture(i), { level: 6 }];
     const palette = model.rawPalette(model.words(9));
     entries['PICS/DEFAULT.EPL'] = [palette, { level: 0 }];  // after every picture
+    const other = model.eelPalette(model.words(4), 16, 16);
+    entries['MORE/OTHER.EPL'] = [other, { level: 0 }];
     fs.writeFileSync(path.join(work, 'MANY.ZIP'), zipSync(entries));
     const colours = model.coloursOf(palette);
 
@@ -94,6 +97,15 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
     await page.$eval(at(899), (item) => item.scrollIntoView());
     await waitDrawn(899);
     assert.deepStrictEqual(await pixelsOf(899), expected(899));
+
+    // One palette for all, from inside the ZIP: every card drawn again in it.
+    const pass = await page.evaluate(() => Number(document.body.dataset.pass));
+    await page.selectOption('#palette-choice', 'MANY.ZIP/MORE/OTHER.EPL');
+    await page.waitForFunction((b) => Number(document.body.dataset.pass) > b && document.body.dataset.doneMs !== undefined, pass);
+    await waitDrawn(899);
+    assert.strictEqual(await page.textContent(`${at(899)} .palette`), 'Palette: MANY.ZIP/MORE/OTHER.EPL');
+    const { width, height, rgba } = model.expectedRgba(picture(899), model.coloursOf(other));
+    assert.deepStrictEqual(await pixelsOf(899), { width, height, rgba: [...rgba] });
     assert.deepStrictEqual(errors, []);
   } finally {
     if (browser) await browser.close();
