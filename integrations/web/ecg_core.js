@@ -371,13 +371,14 @@
         if (item.event === 'picture') {
           const facts = item.facts;
           facts.palette = facts.origin ? prefix + nameText(item.data, kind) : null;
+          facts.tried = !facts.origin && item.data.length > 0 ? [prefix + nameText(item.data, kind)] : [];
           const key = facts.palette === null ? '' : facts.palette;
           if (tables.has(key) && compareBytes(tables.get(key), facts.colours) === 0) facts.colours = tables.get(key);
           else tables.set(key, facts.colours);
           pictures.push({ path, facts });
           item.facts = null;
         } else if (item.event === 'not-picture') {
-          pictures.push({ path, facts: { status: 'not-ecg', outer: -1, index: -1, width: 0, height: 0, origin: null, paletteColours: 0, palette: null, size: 0, colours: null } });
+          pictures.push({ path, facts: { status: 'not-ecg', outer: -1, index: -1, width: 0, height: 0, origin: null, paletteColours: 0, palette: null, tried: [], size: 0, colours: null } });
         } else if (item.event === 'palette') palettes.push({ path, bytes: item.data });
         else if (item.event === 'refused' || item.event === 'passed-over') problems.push({ path, message: words() });
         else if (item.event === 'damaged') problems.push({ path: prefix.replace(/\/$/, ''), message: words() });

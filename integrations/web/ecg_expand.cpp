@@ -33,7 +33,8 @@
 
 // What the page is told, one call each (ecg_core.js reads them):
 //   kPicture     `path` is a picture: `facts` says what it is; `data` is
-//                the path of its palette inside the container, if any
+//                the path of its palette inside the container, or with
+//                none the candidate passed over as unreadable, if any
 //   kPalette     `path` is named as a palette; `data` is its bytes
 //   kRefused     `path` is not read; `data` says why
 //   kDamaged     the listing of the container being read stopped; `data` says why
@@ -119,7 +120,8 @@ public:
                                                                          : kDefaultPalette;
         facts.paletteColours = coloured ? static_cast<std::int32_t>(palette.found.colours) : 0;
         std::memcpy(facts.colours, &colours, sizeof facts.colours);
-        const char* name = coloured ? palette.found.name : "";
+        // Uncoloured: the candidate passed over, for the card to name.
+        const char* name = coloured ? palette.found.name : palette.found.passedOver;
         Tell(kPicture, -1, file.path, reinterpret_cast<const std::uint8_t*>(name), std::strlen(name), &facts);
     }
 

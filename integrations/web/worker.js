@@ -100,6 +100,7 @@ function expandContainers(picked, problems) {
     if (found.handle !== undefined) opened.set(entry.path, found);
     for (const picture of found.pictures) {
       if (picture.facts.palette !== null) picture.facts.palette = `${entry.path}/${picture.facts.palette}`;
+      picture.facts.tried = picture.facts.tried.map((tried) => `${entry.path}/${tried}`);
       held.push({ path: `${entry.path}/${picture.path}`, container: found, picture });
     }
     for (const { path, bytes } of found.palettes) held.push({ path: `${entry.path}/${path}`, file: new Blob([bytes]) });
@@ -144,7 +145,7 @@ function decodeInContainer({ id, path, palette, fit }, { container, picture }) {
     palette: palette !== null ? (forAll ? palette : null) : facts.palette,
     paletteColours: palette !== null ? (forAll ? forAll.count : 0) : facts.paletteColours,
     paletteIsCompanion: palette === null && facts.origin === 'companion',
-    triedPalettes: palette !== null && !forAll ? [palette] : [],
+    triedPalettes: palette !== null ? (forAll ? [] : [palette]) : facts.tried,
   };
   if (answer.palette !== null && answer.paletteColours < 256) answer.paletteWords = core.paletteWords(answer.paletteColours);
   if (answer.status !== 'decoded' || fit < 0) return [answer, []];
