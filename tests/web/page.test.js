@@ -441,6 +441,8 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
       assert.match(await page.textContent(`${item(name)} .message`), message, name);
     }
     const count = Object.keys(disk.shown).length + Object.keys(disk.bad).length;
+    // One page holds them all: no pages to go through.
+    assert.strictEqual(await page.isVisible('#grid-pages'), false);
     const names = await page.$$eval('#grid li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.name').textContent]));
     assert.strictEqual(names.length, count);
     for (const [shownPath, text] of names) assert.strictEqual(text, shownPath, 'every entry shows its name');

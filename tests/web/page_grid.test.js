@@ -67,6 +67,7 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
 
     assert.strictEqual(await page.textContent('#pick-note'), 'Added 900 pictures to the grid. Each picture is coloured from the palettes picked with it.');
     assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 400);
+    assert.strictEqual(await page.isVisible('#grid-pages'), true);
     assert.strictEqual(await page.textContent('#page-text'), 'Pictures 1–400 of 900');
     assert.strictEqual(await page.getAttribute(at(0), 'data-status'), 'decoded');
     assert.strictEqual(await page.textContent(`${at(0)} .palette`), 'Palette: MANY.ZIP/PICS/DEFAULT.EPL');
