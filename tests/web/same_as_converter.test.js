@@ -4,8 +4,10 @@
 // words. The containers are the test's own: a ZIP holding pictures with
 // and without the .ECG name, palettes before and after them, a file named
 // .ECG that is none, a name leading outside, a disk image inside (with a
-// container inside that, passed over) and a damaged one; and an LZH made
-// by jlha holding CAT.PIC.
+// container inside that, passed over) and a damaged one; an LZH made by
+// jlha holding CAT.PIC; and, where the disk writer (disk_tool) writes them,
+// a SCSI hard disk of two partitions holding the same path, one inside a
+// ZIP, and a D88 with a chain that loops.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -92,21 +94,53 @@ function pageOf(core, work, name) {
   }
 }
 
+function compare(core, work, names) {
+  for (const name of names) {
+    const converter = converterOf(work, name);
+    const page = pageOf(core, work, name);
+    assert.deepStrictEqual(page.pictures, converter.pictures, `${name}: the pictures`);
+    // Every line of the converter that is not about a picture it
+    // converted or a palette it read is one of the page's problems.
+    const converted = new Set(converter.pictures);
+    const problems = Object.fromEntries(Object.entries(converter.lines).filter(([where]) => !converted.has(where) && !/\.epl$/i.test(where)));
+    assert.deepStrictEqual(page.problems, problems, `${name}: the problems`);
+  }
+}
+
 test('the converter and the page: the same pictures and problems for one container', async () => {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-same-'));
   try {
-    for (const name of collection(work)) {
-      const converter = converterOf(work, name);
-      const page = pageOf(core, work, name);
-      assert.ok(page.pictures.includes(name === 'T.ZIP' ? 'A/CAT.PIC' : 'CAT.PIC'), `${name}: CAT.PIC is shown`);
-      assert.deepStrictEqual(page.pictures, converter.pictures, `${name}: the pictures`);
-      // Every line of the converter that is not about a picture it
-      // converted or a palette it read is one of the page's problems.
-      const converted = new Set(converter.pictures);
-      const problems = Object.fromEntries(Object.entries(converter.lines).filter(([where]) => !converted.has(where) && !/\.epl$/i.test(where)));
-      assert.deepStrictEqual(page.problems, problems, `${name}: the problems`);
-    }
+    const names = collection(work);
+    compare(core, work, names);
+    assert.ok(pageOf(core, work, 'T.ZIP').pictures.includes('A/CAT.PIC'), 'CAT.PIC is shown');
+    assert.ok(pageOf(core, work, 'T.LZH').pictures.includes('CAT.PIC'), 'CAT.PIC is shown');
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
+
+test('hard disks and D88s: the same pictures and problems', async (t) => {
+  const diskTool = path.join(nativeBuild, 'bin', 'disk_tool');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-same-disks-'));
+  try {
+    const write = (name, bytes) => fs.writeFileSync(path.join(work, name), bytes);
+    write('a', picture(3));
+    write('b', picture(5, 9, 7));
+    write('p', model.rawPalette(model.words(6)));
+    write('big', picture(9, 64, 64));
+    write('hds.txt', ['d\tPART1/PICS', 'f\tPART1/PICS/CAT.ECG\ta', 'f\tPART1/PICS/CAT.EPL\tp',
+      'd\tPART2/PICS', 'f\tPART2/PICS/CAT.ECG\tb', 'f\tPART2/DOG.PIC\ta', ''].join('\n'));
+    write('d88.txt', ['f\tTOP.ECG\ta', 'f\tTOP.EPL\tp', 'f\tLOOP.ECG\tbig', ''].join('\n'));
+    const pack = (...args) => spawnSync(diskTool, ['pack', ...args], { cwd: work, timeout: 60000 });
+    if (pack('--hds', 'T.HDS', 'hds.txt').status === 2) return t.skip('this disk writer writes no hard disks');
+    assert.strictEqual(pack('--d88', '--loop', 'LOOP.ECG', 'T.D88', 'd88.txt').status, 0);
+    write('HD.ZIP', zipOf({ 'GAMES/T.HDS': fs.readFileSync(path.join(work, 'T.HDS')) }));
+    const core = await loadEcgCore(fs.readFileSync(wasmFile));
+    compare(core, work, ['T.HDS', 'T.D88', 'HD.ZIP']);
+    const hds = pageOf(core, work, 'T.HDS');
+    assert.deepStrictEqual(hds.pictures, ['PART1/PICS/CAT.ECG', 'PART2/DOG.PIC', 'PART2/PICS/CAT.ECG']);
+    assert.deepStrictEqual(Object.keys(pageOf(core, work, 'T.D88').problems), ['LOOP.ECG']);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
