@@ -140,8 +140,10 @@ const greyRamp = Uint8Array.from({ length: 1024 }, (_, i) => (i % 4 === 3 ? 0 : 
 function decodeInContainer({ id, path, palette, fit }, { container, picture }) {
   const { facts } = picture;
   const forAll = palette !== null ? coloursOfPalette(palette) : null;
+  // The page's bound on pixels, as for a dropped picture.
+  const status = facts.status === 'decoded' && facts.width * facts.height > maxPixels ? 'too-large' : facts.status;
   const answer = {
-    type: 'picture', id, path, status: facts.status, size: facts.size, width: facts.width, height: facts.height,
+    type: 'picture', id, path, status, size: facts.size, width: facts.width, height: facts.height,
     palette: palette !== null ? (forAll ? palette : null) : facts.palette,
     paletteColours: palette !== null ? (forAll ? forAll.count : 0) : facts.paletteColours,
     paletteIsCompanion: palette === null && facts.origin === 'companion',

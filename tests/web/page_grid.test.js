@@ -31,7 +31,7 @@ const count = 900;
 const name = (i) => `PICS/P${String(i).padStart(3, '0')}.ECG`;
 const picture = (i) => model.picture(8, 6, (x, y) => x * 7 + y * 13 + i);
 
-test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () => {
+test('a grid of 901 pictures from one ZIP, a page of cards at a time', async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ecg-web-grid-'));
   let browser = null;
   try {
@@ -39,6 +39,8 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
     for (let i = 0; i < count; i++) entries[name(i)] = [picture(i), { level: 6 }];
     const palette = model.rawPalette(model.words(9));
     entries['PICS/DEFAULT.EPL'] = [palette, { level: 0 }];  // after every picture
+    // Past the page's bound on pixels, as a dropped picture would be.
+    entries['ZZZ/HUGE.ECG'] = [model.tail(65535, 65535, '.ECG'), { level: 0 }];
     const other = model.eelPalette(model.words(4), 16, 16);
     entries['MORE/OTHER.EPL'] = [other, { level: 0 }];
     fs.writeFileSync(path.join(work, 'MANY.ZIP'), zipSync(entries));
@@ -65,10 +67,10 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
     };
     const waitDrawn = (i) => page.waitForFunction((s) => { const c = document.querySelector(s); return c && c.width > 0; }, `${at(i)} canvas`);
 
-    assert.strictEqual(await page.textContent('#pick-note'), 'Added 900 pictures to the grid. Each picture is coloured from the palettes picked with it.');
+    assert.strictEqual(await page.textContent('#pick-note'), 'Added 901 pictures to the grid. Each picture is coloured from the palettes picked with it.');
     assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 400);
     assert.strictEqual(await page.isVisible('#grid-pages'), true);
-    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 1–400 of 900');
+    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 1–400 of 901');
     assert.strictEqual(await page.getAttribute(at(0), 'data-status'), 'decoded');
     assert.strictEqual(await page.textContent(`${at(0)} .palette`), 'Palette: MANY.ZIP/PICS/DEFAULT.EPL');
     assert.deepStrictEqual(await pixelsOf(0), expected(0));
@@ -85,15 +87,18 @@ test('a grid of 900 pictures from one ZIP, a page of cards at a time', async () 
 
     // The other pages: the rest, each card of the page shown made afresh.
     await page.click('#page-on');
-    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 401–800 of 900');
+    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 401–800 of 901');
     assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 400);
     assert.strictEqual(await page.$(at(0)), null);
     await page.$eval(at(400), (item) => item.scrollIntoView());
     await waitDrawn(400);
     assert.deepStrictEqual(await pixelsOf(400), expected(400));
     await page.click('#page-on');
-    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 801–900 of 900');
-    assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 100);
+    assert.strictEqual(await page.textContent('#page-text'), 'Pictures 801–901 of 901');
+    assert.strictEqual(await page.$$eval('#grid li', (items) => items.length), 101);
+    const huge = '#grid li[data-path="MANY.ZIP/ZZZ/HUGE.ECG"]';
+    assert.strictEqual(await page.getAttribute(huge, 'data-status'), 'too-large');
+    assert.match(await page.textContent(`${huge} .message`), /^65535 × 65535 pixels: too large for a browser page/);
     assert.ok(await page.isDisabled('#page-on'));
     await page.$eval(at(899), (item) => item.scrollIntoView());
     await waitDrawn(899);
