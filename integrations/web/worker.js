@@ -27,6 +27,7 @@ let core = null;
 let ready = null;
 const files = new Map();  // path -> {pick, file}, or {pick, container, picture} for a container's picture
 const opened = new Map();  // the path of a container picked -> its open container
+let retired = [];          // containers picked again, open while a picture of theirs is held
 let picks = new Map();    // pick -> the listing of its files, the names the module may open
 const maxPixels = 1 << 26;  // 256 MiB of RGBA: beyond, the tab's memory runs out first
 const syncReader = new FileReaderSync();
@@ -91,7 +92,9 @@ function expandContainers(picked, problems) {
     } catch (error) {
       found = { pictures: [], palettes: [], problems: [{ path: '', message: `could not be looked into: ${error && error.message || error}` }], close() {} };
     }
-    if (opened.has(entry.path)) opened.get(entry.path).close();
+    // A container picked again under its path is closed once none of its
+    // pictures is held (a picture the new one lacks stays in the grid).
+    if (opened.has(entry.path)) retired.push(opened.get(entry.path));
     opened.delete(entry.path);
     if (found === null) {
       held.push(entry);
@@ -113,6 +116,11 @@ function addFiles({ id, pick, files: picked, expand }) {
   const problems = [];
   const held = expand ? expandContainers(picked, problems) : picked;
   for (const { path, file, container, picture } of held) files.set(path, file ? { pick, file } : { pick, container, picture });
+  if (retired.length > 0) {
+    const used = new Set([...files.values()].map((f) => f.container));
+    for (const container of retired) if (!used.has(container)) container.close();
+    retired = retired.filter((container) => used.has(container));
+  }
   listPicks();
   paletteColours.clear();
   postMessage({ type: 'files', id, paths: [...files].filter(([, f]) => f.pick === pick).map(([path]) => path), problems });

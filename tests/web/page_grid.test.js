@@ -2,7 +2,8 @@
 // grid shows a page of cards at a time, draws the thumbnails in sight (each
 // coloured by the palette the ZIP holds after the pictures) and gives up
 // those scrolled far away, and the other pages show the rest; one palette
-// for all, from inside the ZIP, colours them all.
+// for all, from inside the ZIP, colours them all; a ZIP picked again keeps
+// drawing the picture the new one lacks.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -112,6 +113,37 @@ test('a grid of 901 pictures from one ZIP, a page of cards at a time', async () 
     assert.strictEqual(await page.textContent(`${at(899)} .palette`), 'Palette: MANY.ZIP/MORE/OTHER.EPL');
     const { width, height, rgba } = model.expectedRgba(picture(899), model.coloursOf(other));
     assert.deepStrictEqual(await pixelsOf(899), { width, height, rgba: [...rgba] });
+
+    // A ZIP picked again under its name: the picture it holds again is
+    // replaced, the one it lacks still drawn from the first.
+    const first = { 'A.ECG': picture(1), 'B.ECG': picture(2) };
+    const second = { 'A.ECG': picture(3) };
+    for (const [folder, files] of [['one', first], ['two', second]]) {
+      fs.mkdirSync(path.join(work, folder));
+      fs.writeFileSync(path.join(work, folder, 'SAME.ZIP'), zipSync(Object.fromEntries(Object.entries(files).map(([n, b]) => [n, [b, { level: 6 }]]))));
+    }
+    const grey = (bytes) => {
+      const { width, height, rgba } = model.expectedRgba(bytes, model.greyRamp);
+      return { width, height, rgba: [...rgba] };
+    };
+    const same = (n) => `#grid li[data-path="SAME.ZIP/${n}"]`;
+    const sameDrawn = async (n) => {
+      await page.$eval(same(n), (item) => item.scrollIntoView());
+      await page.waitForFunction((s) => { const c = document.querySelector(s); return c && c.width > 0; }, `${same(n)} canvas`);
+      return page.$eval(`${same(n)} canvas`, (canvas) => {
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        return { width: data.width, height: data.height, rgba: [...data.data] };
+      });
+    };
+    await page.selectOption('#palette-choice', '');
+    for (const folder of ['one', 'two']) {
+      const before = await page.evaluate(() => Number(document.body.dataset.pass));
+      await page.setInputFiles('#pick-files', path.join(work, folder, 'SAME.ZIP'));
+      await page.waitForFunction((b) => Number(document.body.dataset.pass) > b && document.body.dataset.doneMs !== undefined, before);
+    }
+    assert.deepStrictEqual(await sameDrawn('A.ECG'), grey(second['A.ECG']));
+    assert.deepStrictEqual(await sameDrawn('B.ECG'), grey(first['B.ECG']));
+    assert.strictEqual(await page.getAttribute(same('B.ECG'), 'data-status'), 'decoded');
     assert.deepStrictEqual(errors, []);
   } finally {
     if (browser) await browser.close();
