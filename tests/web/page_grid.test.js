@@ -129,7 +129,9 @@ test('a grid of 901 pictures from one ZIP, a page of cards at a time', async () 
     const same = (n) => `#grid li[data-path="SAME.ZIP/${n}"]`;
     const sameDrawn = async (n) => {
       await page.$eval(same(n), (item) => item.scrollIntoView());
-      await page.waitForFunction((s) => { const c = document.querySelector(s); return c && c.width > 0; }, `${same(n)} canvas`);
+      // Drawn, or named as bad: either ends the wait.
+      await page.waitForFunction((s) => { const li = document.querySelector(s); const c = li.querySelector('canvas'); return li.dataset.status !== 'decoded' || (c && c.width > 0); }, same(n));
+      assert.strictEqual(await page.getAttribute(same(n), 'data-status'), 'decoded', n);
       return page.$eval(`${same(n)} canvas`, (canvas) => {
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
         return { width: data.width, height: data.height, rgba: [...data.data] };
@@ -143,7 +145,6 @@ test('a grid of 901 pictures from one ZIP, a page of cards at a time', async () 
     }
     assert.deepStrictEqual(await sameDrawn('A.ECG'), grey(second['A.ECG']));
     assert.deepStrictEqual(await sameDrawn('B.ECG'), grey(first['B.ECG']));
-    assert.strictEqual(await page.getAttribute(same('B.ECG'), 'data-status'), 'decoded');
     assert.deepStrictEqual(errors, []);
   } finally {
     if (browser) await browser.close();
