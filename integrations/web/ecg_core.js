@@ -41,9 +41,11 @@
   // each read by readSlice), never the file whole: an archive reader asks
   // for small blocks, and each read from a worker is a round trip to the
   // browser, so a slice read on from the last one is twice as long, up to
-  // 4 MiB; a file that is no container costs a few small reads, and one
-  // read through costs few round trips. Only the last slice is kept.
-  const firstSlice = 64 * 1024;
+  // 4 MiB; a file that is no container costs a few small reads, one read
+  // through costs few round trips, and a disk image's files, each reached
+  // at its own place for its tail, cost a small slice each. Only the last
+  // slice is kept.
+  const firstSlice = 8 * 1024;
   const longestSlice = 4 * 1024 * 1024;
   function sliceReader(file, readSlice) {
     let run = { start: 0, bytes: new Uint8Array(0) };
