@@ -1,13 +1,14 @@
-// The page: gathers the dropped or picked files, has the worker decode each
-// picture, shows the grid and the viewer, and writes PNGs (the canvas's own
+// The page: gathers the dropped or picked files, has the worker say what
+// each picture is and draw the thumbnails in sight, shows the grid (a page
+// of cards at a time) and the viewer, and writes PNGs (the canvas's own
 // encoder) and the ZIP (fflate). Each pick or drop adds its files to those
 // held; a picture takes its palette only from the files picked with it. An
-// archive or a disk image picked is expanded by the worker into the
-// pictures and palettes inside (ARCHIVE/INNER/NAME), which then count as
-// picked; what could not be read inside is listed under the note. For
+// archive or a disk image picked is opened by the worker, and the
+// pictures and palettes inside (ARCHIVE/INNER/NAME) then count as picked; what could not be read inside is listed under the note. For
 // the tests and the bench the grid's items carry data-path and data-status,
 // and <body> data-pass (counting the passes over the grid) and, once a pass
-// has shown its last thumbnail, data-done-ms: the time from its start.
+// knows every picture and has drawn the thumbnails in sight, data-done-ms:
+// the time from its start.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
