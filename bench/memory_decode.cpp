@@ -7,7 +7,9 @@
 //   rgba     the decode to RGBA for a canvas through the module's own row
 //            sink (integrations/web/rgba_rows.cpp), into a block kept from
 //            run to run as the module's memory is
-//   fill     memset of that RGBA block: writing the RGBA alone
+//   fill     memset of that RGBA block with a non-zero byte: writing the
+//            RGBA alone (zeros may cost less than real bytes, so the
+//            floor would sit below what any decode can reach)
 //   copy     memcpy of the picture's indices into a block of their size:
 //            the bytes moved once, as into the module
 //   lookup   every index through a 256-entry table of 32-bit colours into
@@ -79,7 +81,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (way == "fill") {
-            std::memset(rgba.data(), static_cast<int>(g_sink & 0xFF), rgba.size());
+            std::memset(rgba.data(), static_cast<int>(0x80u | (g_sink & 0x7Fu)), rgba.size());
+            // A floor of zeros measures less than the work it stands for.
+            if (rgba.front() == 0 || rgba[rgba.size() / 2] == 0 || rgba.back() == 0) {
+                std::fprintf(stderr, "ecg_bench_memory: the fill floor wrote zeros\n");
+                return 2;
+            }
             g_sink += rgba[rgba.size() / 2];
         } else if (way == "copy") {
             std::memcpy(copied.data(), bytes.data(), pixels);

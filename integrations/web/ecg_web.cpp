@@ -7,49 +7,29 @@
 //   ecg_decode(...)   one picture: RGBA for a canvas (whole, or the
 //                     thumbnail every host makes), its palette indices, or
 //                     only what it is
+//   ecg_palette(...)  the colours one palette file gives, for pictures of
+//                     a container coloured from one palette for all
+//   ecg_palette_words(colours)   every host's words for a palette of
+//                     fewer than 256 colours, as the page shows them
+//   ecg_case_order(...)   the any-case order of a set of names, made once
+//                     for the many calls that share them
 //   ecg_alloc, ecg_release   blocks of the module's memory for the caller
-// (ecg_expand, in ecg_expand.cpp, opens an archive or a disk image.)
+// (ecg_expand.cpp opens an archive or a disk image and decodes its pictures.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "decode/ecg_decode.h"
 #include "decode/memory_source.h"
 #include "eel/palette.h"
-#include "rgba_rows.h"
-#include "thumbnail/thumbnail.h"
+#include "eel/palette_words.h"
+#include "web_decode.h"
 #include "web_files.h"
 
 #define ECG_EXPORT extern "C" __attribute__((used, visibility("default")))
 
 namespace {
-
-enum WebStatus : std::int32_t {
-    kDecoded = 0,
-    kNotEcg = 1,
-    kNoPixels = 2,     // the tail says 0 wide or 0 tall: nothing to show
-    kTooLarge = 3,     // more pixels than the caller's limit
-    kOutOfMemory = 4,  // the module's memory could not hold the output
-};
-
-enum WebOutput : std::int32_t { kRgba = 0, kIndices = 1, kNothing = 2 };
-
-enum WebOrigin : std::int32_t { kNone = 0, kCompanion = 1, kDefaultPalette = 2, kForAll = 3 };
-
-// What a call found, 32-bit fields in the module's (little-endian) order;
-// ecg_core.js reads them by these offsets.
-struct WebDecode {
-    std::int32_t status;
-    std::uint32_t width, height;    // as the tail says
-    std::int32_t palette;           // the file that coloured it, or -1 (grey ramp)
-    std::int32_t origin;            // WebOrigin
-    std::int32_t paletteColours;    // colours that file supplies (the rest are black)
-    std::int32_t tried[CallFiles::kMostOpened];  // the candidates opened, -1 past them
-    std::uint32_t delivered;        // the pixels the file's bytes gave
-    std::uint8_t* output;           // the caller's to release: RGBA or indices
-    std::uint32_t outputWidth, outputHeight;
-    std::uint8_t colours[1024];     // blue, green, red, 0 for each index
-};
 
 // The picture's colours: the one palette for all, else the core's search
 // from the picture's own name.
@@ -78,36 +58,6 @@ EcgPicture ReadPicture(MemorySource& source, const CallFiles& files, int picture
     return picture;
 }
 
-std::uint8_t* WholeRgba(MemorySource& source, EcgPicture& picture, std::uint64_t pixels) {
-    auto* rgba = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(pixels * 4)));
-    if (rgba != nullptr && !ReadRgbaRows(source, picture, rgba)) {
-        std::free(rgba);
-        rgba = nullptr;
-    }
-    return rgba;
-}
-
-std::uint8_t* Indices(MemorySource& source, EcgPicture& picture, std::uint64_t pixels) {
-    auto* rows = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(pixels)));
-    if (rows != nullptr) ReadEcgRows(source, picture, TopDownRows(rows, picture.width));
-    return rows;
-}
-
-// The grid's thumbnail, every host's (src/thumbnail): the picture's size
-// when it fits, else within fit x fit, each pixel its area's average.
-std::uint8_t* ThumbnailRgba(MemorySource& source, EcgPicture& picture, std::uint32_t fit, WebDecode& result) {
-    const ThumbnailSize size = FitThumbnail(picture.width, picture.height, fit);
-    auto* rgba = static_cast<std::uint8_t*>(std::malloc(std::size_t{size.width} * size.height * 4));
-    if (rgba == nullptr) return nullptr;
-    if (ReadThumbnail(source, picture, PackedThumbnail(rgba, size, ThumbnailPixels::Rgba)) != ThumbnailStatus::Made) {
-        std::free(rgba);
-        return nullptr;
-    }
-    result.outputWidth = size.width;
-    result.outputHeight = size.height;
-    return rgba;
-}
-
 }  // namespace
 
 ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
@@ -116,41 +66,56 @@ ECG_EXPORT std::uint8_t* ecg_alloc(std::uint32_t size) {
 
 ECG_EXPORT void ecg_release(void* block) { std::free(block); }
 
+// The words after a palette's name that gives `colours` (< 256) colours,
+// NUL-terminated, valid until the next call.
+ECG_EXPORT const char* ecg_palette_words(std::uint32_t colours) {
+    static std::string words;
+    words = ShortPaletteWords(colours);
+    return words.c_str();
+}
+
+// Fills `order` (`count` indices) with the case order of the `count` names
+// laid out as ecg_decode takes them.
+ECG_EXPORT void ecg_case_order(const char* names, const std::uint32_t* starts, std::uint32_t count,
+                               std::uint32_t* order) {
+    CallFiles::SortInCaseOrder(names, starts, count, order);
+}
+
+// The colours of file `index` of the files named as for ecg_decode, into
+// `colours` (1024 bytes, blue, green, red, 0); returns the colours it
+// gives, or -1 when it is no palette.
+ECG_EXPORT std::int32_t ecg_palette(const char* names, const std::uint32_t* starts, const double* sizes,
+                                    const std::uint32_t* caseOrder, std::uint32_t count, std::int32_t index,
+                                    std::uint8_t* colours) {
+    CallFiles files(names, starts, sizes, caseOrder, count);
+    if (!files.Holds(index)) return -1;
+    ColourTable table{};
+    PaletteFacts facts;
+    if (LoadPalette(files.Name(index), table, facts) != PaletteLoaded) return -1;
+    std::memcpy(colours, &table, sizeof table);
+    return static_cast<std::int32_t>(facts.colours);
+}
+
 // Decodes the picture `bytes` (`size` bytes), which is file `pictureIndex`
 // of the `count` files named in `names` (CallFiles: in byte order, each at
-// its start; sizes in `sizes`). `paletteForAll`:
+// its start; sizes in `sizes`; `caseOrder` as ecg_case_order made it).
+// `paletteForAll`:
 // the file to colour it from, or -1 for the core's search. `output`:
 // WebOutput; `fit`: for RGBA, the longest side of a thumbnail, 0 for every
 // pixel. Pictures of more than `maxPixels` are reported, not decoded. An
 // index that names no file is taken as no name (no search) or no palette.
 // Returns result->status.
 ECG_EXPORT std::int32_t ecg_decode(const std::uint8_t* bytes, std::uint32_t size, const char* names,
-                                   const std::uint32_t* starts, const double* sizes, std::uint32_t count,
+                                   const std::uint32_t* starts, const double* sizes,
+                                   const std::uint32_t* caseOrder, std::uint32_t count,
                                    std::int32_t pictureIndex,
                                    std::int32_t paletteForAll, std::int32_t output, std::uint32_t fit,
                                    std::uint32_t maxPixels, WebDecode* result) {
     std::memset(result, 0, sizeof *result);
     result->palette = -1;
-    CallFiles files(names, starts, sizes, count);
+    CallFiles files(names, starts, sizes, caseOrder, count);
     MemorySource source(bytes, size);
     EcgPicture picture = ReadPicture(source, files, pictureIndex, paletteForAll, *result);
     for (int i = 0; i < CallFiles::kMostOpened; ++i) result->tried[i] = files.opened[i];
-    if (picture.status != EcgStatus::Decoded) return result->status = kNotEcg;
-    result->width = picture.width;
-    result->height = picture.height;
-    std::memcpy(result->colours, &picture.colours, sizeof result->colours);
-    const std::uint64_t pixels = PixelCount(picture);
-    if (pixels == 0) return result->status = kNoPixels;
-    // Four bytes a pixel must fit the module's 32-bit sizes, whatever limit
-    // the caller gave.
-    if (pixels > maxPixels || pixels > SIZE_MAX / 4) return result->status = kTooLarge;
-    if (output == kNothing) return result->status = kDecoded;
-    result->outputWidth = picture.width;
-    result->outputHeight = picture.height;
-    result->output = output == kIndices ? Indices(source, picture, pixels)
-                     : fit > 0          ? ThumbnailRgba(source, picture, fit, *result)
-                                        : WholeRgba(source, picture, pixels);
-    if (result->output == nullptr) return result->status = kOutOfMemory;
-    result->delivered = static_cast<std::uint32_t>(picture.bytesRead);
-    return result->status = kDecoded;
+    return DecodeOutput(source, picture, output, fit, maxPixels, *result);
 }

@@ -1,13 +1,14 @@
-// The page: gathers the dropped or picked files, has the worker decode each
-// picture, shows the grid and the viewer, and writes PNGs (the canvas's own
+// The page: gathers the dropped or picked files, has the worker say what
+// each picture is and draw the thumbnails in sight, shows the grid (a page
+// of cards at a time) and the viewer, and writes PNGs (the canvas's own
 // encoder) and the ZIP (fflate). Each pick or drop adds its files to those
 // held; a picture takes its palette only from the files picked with it. An
-// archive or a disk image picked is expanded by the worker into the
-// pictures and palettes inside (ARCHIVE/INNER/NAME), which then count as
-// picked; what could not be read inside is listed under the note. For
+// archive or a disk image picked is opened by the worker, and the
+// pictures and palettes inside (ARCHIVE/INNER/NAME) then count as picked; what could not be read inside is listed under the note. For
 // the tests and the bench the grid's items carry data-path and data-status,
 // and <body> data-pass (counting the passes over the grid) and, once a pass
-// has shown its last thumbnail, data-done-ms: the time from its start.
+// knows every picture and has drawn the thumbnails in sight, data-done-ms:
+// the time from its start.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -54,12 +55,15 @@
   const isPictureName = (path) => /\.ecg$/i.test(path);
   const isPaletteName = (path) => /\.epl$/i.test(path);
   const utf8 = new TextEncoder();
-  function byteOrder(a, b) {
-    const x = utf8.encode(a);
-    const y = utf8.encode(b);
+  const compareBytes = (x, y) => {
     for (let i = 0; i < x.length && i < y.length; i++) if (x[i] !== y[i]) return x[i] - y[i];
     return x.length - y.length;
-  }
+  };
+  // `values` sorted by the UTF-8 bytes of keyOf(value), each key encoded
+  // once (not once a comparison, which costs more than the sort itself in
+  // a grid of 100,000).
+  const inByteOrder = (values, keyOf = (v) => v) => values.map((value) => ({ value, key: utf8.encode(keyOf(value)) }))
+    .sort((a, b) => compareBytes(a.key, b.key)).map(({ value }) => value);
 
   function progress(done, total, text) {
     $('progress').max = Math.max(total, 1);
@@ -135,13 +139,42 @@
   }
 
   // A palette of fewer than 256 colours leaves the rest black; the words
-  // are the converter's and the thumbnailer's.
+  // are every host's (the module's).
   function shortPaletteText(answer) {
-    const name = answer.palette;
-    if (answer.paletteColours >= 256) return null;
-    if (answer.paletteColours > 0) return `${name} holds ${answer.paletteColours} of 256 colours; the rest are black.`;
-    const kept = answer.paletteIsCompanion ? ' (default.epl is not used in its place)' : '';
-    return `${name} holds 0 of 256 colours; all are black${kept}.`;
+    if (answer.paletteColours >= 256 || !answer.paletteWords) return null;
+    return `${answer.palette} ${answer.paletteWords}.`;
+  }
+
+  // The grid shows one page of cards at a time, so that its elements are
+  // those of a page, however many pictures were picked; every picture's
+  // answer is kept, and a page's cards are made when it is shown.
+  const pageSize = 400;
+  let firstShown = 0;
+  function showGridPage(first) {
+    firstShown = Math.max(0, Math.min(first, Math.floor(Math.max(0, pictures.length - 1) / pageSize) * pageSize));
+    const last = Math.min(pictures.length, firstShown + pageSize);
+    for (const picture of pictures) {
+      if (picture.item) seen.unobserve(picture.item);
+      picture.item = null;
+      picture.drawn = false;
+    }
+    const items = [];
+    for (let i = firstShown; i < last; i++) {
+      const picture = pictures[i];
+      const item = document.createElement('li');
+      item.dataset.path = picture.path;
+      item.dataset.status = 'waiting';
+      item.append(span('name', picture.path));
+      picture.item = item;
+      byItem.set(item, picture);
+      if (picture.answer) showAnswer(picture, picture.answer);
+      items.push(item);
+    }
+    $('grid').replaceChildren(...items);
+    $('grid-pages').hidden = pictures.length <= pageSize;
+    $('page-text').textContent = `Pictures ${firstShown + 1}–${last} of ${pictures.length}`;
+    $('page-back').disabled = firstShown === 0;
+    $('page-on').disabled = last >= pictures.length;
   }
 
   function showBad(picture, answer) {
@@ -154,17 +187,24 @@
     item.append(card);
   }
 
+  // A picture's card from what it is; its thumbnail is drawn while it is
+  // on screen or near it (drawWhenSeen), and given up when it is far, so
+  // the grid holds the pixels of what can be seen, not of every picture.
   function showAnswer(picture, answer) {
     picture.answer = answer;
+    picture.drawn = false;
     const { item } = picture;
+    if (!item) return;  // on another page of the grid
     item.dataset.status = answer.status;
     item.classList.remove('bad');
     delete item.dataset.truncated;
-    if (answer.status !== 'decoded') return showBad(picture, answer);
+    if (answer.status !== 'decoded') {
+      seen.unobserve(item);
+      return showBad(picture, answer);
+    }
     const canvas = document.createElement('canvas');
-    canvas.width = answer.shownWidth;
-    canvas.height = answer.shownHeight;
-    canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    canvas.width = 0;
+    canvas.height = 0;
     const card = document.createElement('button');
     card.type = 'button';
     card.className = 'card';
@@ -180,10 +220,51 @@
     }
     card.addEventListener('click', () => openViewer(picture));
     item.replaceChildren(card);
+    // Observed afresh, so a card in sight already is told again.
+    seen.unobserve(item);
+    seen.observe(item);
   }
 
+  // The thumbnails of the cards in sight, each asked for once while it
+  // stays near; the pass's end waits for those asked for.
+  const byItem = new WeakMap();  // item -> picture
+  const drawing = new Set();
+  function drawThumbnail(picture) {
+    const mine = generation;
+    picture.drawn = true;
+    const asked = request(picture.path, thumbnailFit).then((answer) => {
+      drawing.delete(asked);
+      if (mine !== generation || !picture.drawn || !picture.answer || !picture.item) return;
+      if (answer.status !== 'decoded') {
+        picture.answer = answer;
+        picture.item.dataset.status = answer.status;
+        return showBad(picture, answer);
+      }
+      const canvas = picture.item.querySelector('canvas');
+      canvas.width = answer.shownWidth;
+      canvas.height = answer.shownHeight;
+      canvas.getContext('2d').putImageData(new ImageData(answer.rgba, answer.shownWidth, answer.shownHeight), 0, 0);
+    });
+    drawing.add(asked);
+  }
+  const seen = new IntersectionObserver((entries) => {
+    for (const { target, isIntersecting } of entries) {
+      const picture = byItem.get(target);
+      if (!picture || !picture.answer || picture.answer.status !== 'decoded') continue;
+      if (isIntersecting && !picture.drawn) drawThumbnail(picture);
+      else if (!isIntersecting && picture.drawn) {
+        picture.drawn = false;
+        const canvas = target.querySelector('canvas');
+        canvas.width = 0;
+        canvas.height = 0;
+      }
+    }
+  }, { rootMargin: '1200px 0px' });
+
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+
   // Every picture gets its answer, one failing to show included, so the
-  // progress always reaches its end.
+  // progress always reaches its end; then the thumbnails in sight.
   async function decodeAll(started) {
     const mine = ++generation;
     document.body.dataset.pass = String(mine);
@@ -192,19 +273,35 @@
     const shown = pictures.slice();
     const total = shown.length;
     progress(0, total, `0 of ${total} pictures`);
-    const answers = shown.map((picture) => request(picture.path, thumbnailFit));
+    const palette = $('palette-choice').value || null;
+    const batch = 512;
+    const batches = [];
+    for (let at = 0; at < total; at += batch) {
+      batches.push(ask({ type: 'facts', palette, paths: shown.slice(at, at + batch).map((picture) => picture.path) }));
+    }
+    let answers = [];
+    let stopped = null;
     for (let i = 0; i < total; i++) {
-      const answer = await answers[i];
+      if (i % batch === 0) ({ answers = [], message: stopped = null } = await batches[i / batch]);
+      // A worker gone answers a batch with its reason alone.
+      const answer = answers[i % batch] || { status: 'unreadable', message: stopped || 'no answer' };
       if (mine !== generation) return;
       try {
         showAnswer(shown[i], answer);
       } catch (error) {
         shown[i].answer = { status: 'unreadable', message: String(error && error.message || error) };
-        shown[i].item.dataset.status = 'unreadable';
-        showBad(shown[i], shown[i].answer);
+        if (shown[i].item) {
+          shown[i].item.dataset.status = 'unreadable';
+          showBad(shown[i], shown[i].answer);
+        }
       }
-      progress(i + 1, total, `${i + 1} of ${total} pictures`);
+      if ((i & 255) === 255 || i + 1 === total) progress(i + 1, total, `${i + 1} of ${total} pictures`);
     }
+    // The cards in sight are told after a layout, then drawn.
+    await frame();
+    await frame();
+    while (drawing.size > 0) await Promise.all([...drawing]);
+    if (mine !== generation) return;
     document.body.dataset.doneMs = String(Math.round(performance.now() - started));
     $('download-zip').disabled = !shown.some((p) => p.answer.status === 'decoded');
   }
@@ -225,7 +322,7 @@
       if (pickPaths.some((picked) => path === picked || path.startsWith(`${picked}/`))) problems.delete(path);
     }
     for (const { path, message } of found) problems.set(path, message);
-    const items = [...problems].sort(([a], [b]) => byteOrder(a, b)).map(([path, message]) => {
+    const items = inByteOrder([...problems], ([path]) => path).map(([path, message]) => {
       const item = document.createElement('li');
       item.dataset.path = path;
       item.append(span('name', path), document.createTextNode(': '), span('message', message));
@@ -244,7 +341,7 @@
     for (const path of answer.paths) held.add(path);
     // A failure of the whole pick (the worker gone) has no path of its own.
     showProblems(picked.map(({ path }) => path), answer.problems.map(({ path, message }) => ({ path: path || '(the pick)', message })));
-    paletteFiles = [...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')).sort(byteOrder);
+    paletteFiles = inByteOrder([...held].filter((path) => isPaletteName(path) || path.startsWith('(added) ')));
     fillPaletteChoice();
     return answer;
   }
@@ -262,20 +359,19 @@
         replaced++;
         continue;
       }
-      const item = document.createElement('li');
-      item.dataset.path = path;
-      item.dataset.status = 'waiting';
-      item.append(span('name', path));
-      shown.set(path, { path, item, answer: null });
+      shown.set(path, { path, item: null, answer: null, drawn: false });
       added++;
     }
-    pictures = [...shown.values()].sort((a, b) => byteOrder(a.path, b.path));
-    $('grid').replaceChildren(...pictures.map((picture) => picture.item));
+    pictures = inByteOrder([...shown.values()], (picture) => picture.path);
+    showGridPage(firstShown);
     const again = replaced > 0 ? `; ${replaced} already in the grid ${replaced === 1 ? 'was' : 'were'} replaced by the file${replaced === 1 ? '' : 's'} of the same name just picked` : '';
     const unread = answer.problems.length > 0 ? ' What could not be read inside archives and disk images is listed below.' : '';
     $('pick-note').textContent = `Added ${added} picture${added === 1 ? '' : 's'} to the grid${again}. Each picture is coloured from the palettes picked with it.${unread}`;
     decodeAll(started);
   }
+
+  $('page-back').addEventListener('click', () => showGridPage(firstShown - pageSize));
+  $('page-on').addEventListener('click', () => showGridPage(firstShown + pageSize));
 
   const drop = $('drop');
   for (const type of ['dragenter', 'dragover']) drop.addEventListener(type, (event) => { event.preventDefault(); drop.classList.add('over'); });

@@ -61,11 +61,38 @@ std::size_t FolderLength(const char* name) {
     return slash == nullptr ? 0 : static_cast<std::size_t>(slash - name) + 1;
 }
 
+unsigned char FoldAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
+
+// The case order's key: the folder exactly, then the rest ignoring ASCII
+// case. Names that SameNameIgnoringAsciiCase takes for one compare equal
+// here, so they lie together.
+int CompareInCaseOrder(const char* a, const char* b) {
+    const std::size_t folderA = FolderLength(a), folderB = FolderLength(b);
+    const int folders = std::strncmp(a, b, std::min(folderA, folderB));
+    if (folders != 0 || folderA != folderB) return folders != 0 ? folders : folderA < folderB ? -1 : 1;
+    for (const char *x = a + folderA, *y = b + folderB;; ++x, ++y) {
+        const unsigned char u = FoldAscii(static_cast<unsigned char>(*x)), v = FoldAscii(static_cast<unsigned char>(*y));
+        if (u != v) return u < v ? -1 : 1;
+        if (u == 0) return 0;
+    }
+}
+
 }  // namespace
 
-CallFiles::CallFiles(const char* names, const std::uint32_t* starts, const double* sizes, std::uint32_t count)
-    : names_(names), starts_(starts), sizes_(sizes), count_(std::min(count, kMostFiles)), outer_(g_current) {
+CallFiles::CallFiles(const char* names, const std::uint32_t* starts, const double* sizes,
+                     const std::uint32_t* caseOrder, std::uint32_t count)
+    : names_(names), starts_(starts), sizes_(sizes), caseOrder_(caseOrder), count_(std::min(count, kMostFiles)),
+      outer_(g_current) {
     g_current = this;
+}
+
+void CallFiles::SortInCaseOrder(const char* names, const std::uint32_t* starts, std::uint32_t count,
+                                std::uint32_t* order) {
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order, order + count, [&](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareInCaseOrder(names + starts[a], names + starts[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
 
 CallFiles::~CallFiles() { g_current = outer_; }
@@ -86,19 +113,21 @@ std::uint32_t CallFiles::LowerBound(const char* key, std::size_t length) const {
     return low;
 }
 
-// The names of one folder lie together in byte order, after the folder's
-// own prefix (a name in a folder within it never matches: its '/' is no
-// letter); the first that matches ignoring case is the first in byte
-// order, as the Linux builds choose.
+// The exact name by halving the byte order; else, by halving the case
+// order, the run of names that may match ignoring case, in index order:
+// the first that matches is the first in byte order, as the Linux builds
+// choose (a name in a folder within it never matches: its '/' is no
+// letter).
 int CallFiles::Resolve(const char* name) const {
     const std::uint32_t exact = LowerBound(name, std::strlen(name) + 1);
     if (exact < count_ && std::strcmp(Name(static_cast<int>(exact)), name) == 0) return static_cast<int>(exact);
-    if (*name == '\0') return -1;
-    const std::size_t folder = FolderLength(name);
-    for (std::uint32_t i = LowerBound(name, folder); i < count_; ++i) {
-        const char* candidate = Name(static_cast<int>(i));
-        if (std::strncmp(candidate, name, folder) != 0) break;  // past the folder
-        if (SameNameIgnoringAsciiCase(candidate + folder, name + folder)) return static_cast<int>(i);
+    if (*name == '\0' || caseOrder_ == nullptr) return -1;
+    const std::uint32_t* const end = caseOrder_ + count_;
+    const std::uint32_t* run = std::lower_bound(caseOrder_, end, name, [&](std::uint32_t index, const char* key) {
+        return CompareInCaseOrder(Name(static_cast<int>(index)), key) < 0;
+    });
+    for (; run != end && CompareInCaseOrder(Name(static_cast<int>(*run)), name) == 0; ++run) {
+        if (SameNameIgnoringAsciiCase(Name(static_cast<int>(*run)), name)) return static_cast<int>(*run);
     }
     return -1;
 }

@@ -5,7 +5,8 @@
 // (platform_web.cpp) opens from, and forgets it when the call returns, so
 // nothing is kept between calls. Opening a name follows the Linux builds'
 // rule: that exact name, else the first name of the same folder, in byte
-// order, that matches it ignoring ASCII case.
+// order, that matches it ignoring ASCII case. Both are found by halving, so
+// a call costs no more with a folder of 100,000 names than with one of ten.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,17 @@ class CallFiles {
 public:
     // `names`: `count` NUL-terminated names, file i's at names + starts[i],
     // in byte order (strcmp), so that a name is found by halving; `sizes`:
-    // each file's size in bytes. All stay the caller's.
-    CallFiles(const char* names, const std::uint32_t* starts, const double* sizes, std::uint32_t count);
+    // each file's size in bytes; `caseOrder`: the files' indices as
+    // SortInCaseOrder leaves them. All stay the caller's.
+    CallFiles(const char* names, const std::uint32_t* starts, const double* sizes, const std::uint32_t* caseOrder,
+              std::uint32_t count);
+
+    // Fills `order` with 0 .. count - 1 sorted by folder (exactly), then by
+    // the name within it ignoring ASCII case, then by index: the order in
+    // which a name in any case is found by halving. Done once for a set of
+    // names that many calls share.
+    static void SortInCaseOrder(const char* names, const std::uint32_t* starts, std::uint32_t count,
+                                std::uint32_t* order);
     ~CallFiles();
     CallFiles(const CallFiles&) = delete;
     CallFiles& operator=(const CallFiles&) = delete;
@@ -45,6 +55,7 @@ private:
     const char* names_;
     const std::uint32_t* starts_;
     const double* sizes_;
+    const std::uint32_t* caseOrder_;
     std::uint32_t count_;
     CallFiles* outer_;
 };

@@ -1,10 +1,11 @@
-// Archives and disk images as the page's module expands them (ecg_expand
-// through ecg_core.js): the pictures and palettes inside handed out with
-// their own bytes under their paths, Shift-JIS names as text, other files
-// left inside, a damaged file or folder named while the rest is handed
-// out, a container inside a container entered once and one deeper only
-// named, and a file that is no container told apart. Images are our own
-// writer's (disk_image.js).
+// Archives and disk images as the page's module opens them (through
+// ecg_core.js): the pictures inside under their paths, their pixels read
+// from the container when drawn, the palettes with their bytes, Shift-JIS
+// names as text, other files left inside, a damaged file or folder named
+// while the rest is shown, a container inside a container entered once and
+// one deeper only named, a file that is no container told apart, and the
+// container read in slices, never whole. Images are our own writer's
+// (disk_image.js).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -21,10 +22,32 @@ const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 
 const japanese = Buffer.from([0x95, 0x5c, 0x8e, 0xa6, 0x83, 0x5c]);
 
 const readerOf = (bytes) => (index, offset, count) => bytes.subarray(offset, offset + count);
-const expand = (core, bytes) => core.expand(bytes.length, readerOf(bytes));
-// Paths and bytes, for comparing whole answers.
-const filesOf = (found) => Object.fromEntries(found.files.map(({ path: p, bytes }) => [p, Buffer.from(bytes).toString('hex')]));
-const hex = (files) => Object.fromEntries(Object.entries(files).map(([p, bytes]) => [p, bytes.toString('hex')]));
+// The container walked, and each picture's pixels read from it as the page
+// draws them: {kind, files: {path: hex}, problems}, a picture's hex its
+// palette indices (or its status when it has none), a palette's its bytes.
+function expand(core, bytes, read = readerOf(bytes)) {
+  const found = core.openContainer(bytes.length, read);
+  if (found === null) return null;
+  try {
+    const files = {};
+    for (const picture of found.pictures) {
+      const got = picture.facts.status === 'decoded' ? core.decodePicture(found, picture, { output: 'rows' }) : picture.facts;
+      files[picture.path] = got.status === 'decoded' ? Buffer.from(got.rows).toString('hex') : got.status;
+    }
+    for (const { path: p, bytes: b } of found.palettes) files[p] = Buffer.from(b).toString('hex');
+    return { kind: found.kind, files, problems: found.problems, pictures: found.pictures };
+  } finally {
+    found.close();
+  }
+}
+const filesOf = (found) => found.files;
+// What the page shows of each file: a picture's indices, a palette's bytes.
+const hex = (files) => Object.fromEntries(Object.entries(files).map(([p, bytes]) => {
+  if (!/\.ecg$/i.test(p)) return [p, bytes.toString('hex')];
+  if (bytes.length < 32 || bytes.toString('latin1', bytes.length - 16, bytes.length - 8) !== 'EEL .ECG') return [p, 'not-ecg'];
+  const pixels = bytes.readUInt16BE(bytes.length - 28) * bytes.readUInt16BE(bytes.length - 26);
+  return [p, bytes.subarray(0, pixels).toString('hex')];
+}));
 
 // A disk of pictures and palettes in the root and in folders, 18 + 3 and
 // Shift-JIS names, and files the page has no use for.
@@ -84,9 +107,21 @@ test('damage inside a disk image is named and the rest handed out', async () => 
   assert.deepStrictEqual(filesOf(found), hex({ 'GOOD.ECG': good }));
   const byPath = Object.fromEntries(found.problems.map(({ path: p, message }) => [p, message]));
   assert.deepStrictEqual(Object.keys(byPath).sort(), ['', 'LOOP.ECG', 'OUT.EPL']);
-  assert.match(byPath['LOOP.ECG'], /^not read: .*loop/);
-  assert.match(byPath['OUT.EPL'], /^not read: .*outside/);
-  assert.match(byPath[''], /^a disk image, damaged: .*BROKEN.*; the rest is shown$/);
+  assert.match(byPath['LOOP.ECG'], /^[^:]*loop/);
+  assert.match(byPath['OUT.EPL'], /^passed over: .*outside.* \(named as a palette\)$/);
+  assert.match(byPath[''], /^damaged \(a disk image\): .*BROKEN.*; the entries before the damage are read$/);
+});
+
+test('damage under a Shift-JIS name shows the name as the entries do', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const disk = new Floppy();
+  const folder = disk.addFolder(root, japanese);
+  for (let i = 0; i < 30; i++) disk.addFile(folder, `F${i}`, 'TXT', Buffer.alloc(0));
+  disk.addFile(folder, 'BAD', 'ECG', Buffer.alloc(0));
+  disk.setFat(folder, 0x900);
+  const found = expand(core, disk.bytes);
+  assert.deepStrictEqual(found.problems.map(({ path: p }) => p), ['']);
+  assert.match(found.problems[0].message, /^damaged \(a disk image\): 表示ソ: .*; the entries before the damage are read$/);
 });
 
 test('a container inside a container: entered once, deeper only named', async () => {
@@ -128,8 +163,8 @@ test('a container whose bytes cannot be read is named', async () => {
     if (offset + count > 16 * 1024) throw new Error('the file went away');
     return bytes.subarray(offset, offset + count);
   };
-  const found = core.expand(bytes.length, failing);
-  assert.deepStrictEqual(found.files, []);
+  const found = expand(core, bytes, failing);
+  assert.deepStrictEqual(found.files, {});
   assert.deepStrictEqual(found.problems, [{ path: '', message: 'could not be read: the file went away' }]);
 });
 
@@ -155,5 +190,53 @@ test('an LZH archive with Shift-JIS names, as packed by jlha', async () => {
     assert.deepStrictEqual(filesOf(found), hex(files));
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
+  }
+});
+
+test('a dropped container is read in slices of the file, never whole, and its pictures when drawn', async () => {
+  const core = await loadEcgCore(fs.readFileSync(wasmFile));
+  const { zipSync } = require('fflate');
+  const pictures = {};
+  for (let i = 0; i < 20; i++) pictures[`BIG${i}.ECG`] = model.picture(1024, 1024, (x, y) => (x ^ y) + i);
+  const zip = Buffer.from(zipSync(Object.fromEntries(Object.entries(pictures).map(([n, b]) => [n, [b, { level: 0 }]]))));
+  // A File as the worker has it: only slices of it are read.
+  const slices = [];
+  const file = { size: zip.length, slice: (start, end) => ({ start, end }) };
+  const readSlice = ({ start, end }) => {
+    slices.push(end - start);
+    return zip.subarray(start, end);
+  };
+  const found = core.openContainer(file.size, core.sliceReader(file, readSlice));
+  try {
+    assert.deepStrictEqual(found.pictures.map((p) => p.path).sort(), Object.keys(pictures).sort());
+    const walked = slices.length;
+    for (const picture of found.pictures) {
+      const got = core.decodePicture(found, picture, { output: 'rows' });
+      const expected = pictures[picture.path];
+      assert.ok(Buffer.from(got.rows).equals(expected.subarray(0, 1024 * 1024)), picture.path);
+    }
+    assert.ok(slices.length > walked, 'the pixels are read from the file when drawn');
+    assert.ok(Math.max(...slices) <= 4 * 1024 * 1024, `the longest slice: ${Math.max(...slices)} bytes of ${zip.length}`);
+    // The walk and the drawing, each about one pass over the file.
+    const read = slices.reduce((a, b) => a + b, 0);
+    assert.ok(read < 3 * zip.length, `${read} bytes read of ${zip.length}`);
+  } finally {
+    found.close();
+  }
+  // Pixels changed in the file after the walk are what is drawn: nothing
+  // of them was held.
+  const floppy = new Floppy();
+  const cat = model.picture(24, 16, (x, y) => x + y);
+  floppy.addFile(root, 'CAT', 'ECG', cat);
+  const bytes = Buffer.from(floppy.bytes);
+  const disk = core.openContainer(bytes.length, readerOf(bytes));
+  try {
+    const at = bytes.indexOf(cat);
+    bytes[at] = 0xee;
+    const got = core.decodePicture(disk, disk.pictures[0], { output: 'rows' });
+    assert.strictEqual(got.rows[0], 0xee);
+    assert.ok(Buffer.from(got.rows).subarray(1).equals(cat.subarray(1, 24 * 16)));
+  } finally {
+    disk.close();
   }
 });

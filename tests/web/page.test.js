@@ -201,6 +201,9 @@ function makeBoxes(work) {
   bad.addFile(diskRoot, 'GOOD', 'ECG', inside['BAD.XDF/GOOD.ECG']);
   const loop = bad.addFile(diskRoot, 'LOOP', 'ECG', model.picture(40, 40, (x) => x));
   bad.setFat(loop + 1, loop);
+  // GOOD.ECG's companion, unreadable: passed over, and the card says so.
+  const unreadable = bad.addFile(diskRoot, 'GOOD', 'EPL', model.picture(40, 40, (x) => x));
+  bad.setFat(unreadable + 1, unreadable);
   const small = new Floppy();
   small.addFile(diskRoot, 'SMALL', 'ECG', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.ECG']);
   small.addFile(diskRoot, 'SMALL', 'EPL', inside['PICS.ZIP/DISK/SMALL.DIM/SMALL.EPL']);
@@ -250,7 +253,7 @@ function makeBoxes(work) {
     'boxes/GAME.XDF/CAT.ECG': { inside: 'GAME.XDF/CAT.ECG', palette: 'boxes/GAME.XDF/CAT.EPL', colours: colours('GAME.XDF/CAT.EPL') },
     'boxes/GAME.XDF/PICS/表示ソ.ECG': { inside: 'GAME.XDF/PICS/表示ソ.ECG', palette: 'boxes/GAME.XDF/PICS/DEFAULT.EPL', colours: colours('GAME.XDF/PICS/DEFAULT.EPL') },
     'boxes/GAME.XDF/INNER.DIM/SUB.ECG': { inside: 'GAME.XDF/INNER.DIM/SUB.ECG', palette: 'boxes/GAME.XDF/INNER.DIM/SUB.EPL', colours: colours('GAME.XDF/INNER.DIM/SUB.EPL') },
-    'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp },
+    'boxes/BAD.XDF/GOOD.ECG': { inside: 'BAD.XDF/GOOD.ECG', palette: null, colours: model.greyRamp, mark: 'No palette (boxes/BAD.XDF/GOOD.EPL: not a palette): grey ramp' },
     'boxes/BROKEN.ZIP/FIRST.ECG': { inside: 'BROKEN.ZIP/FIRST.ECG', palette: null, colours: model.greyRamp },
     'boxes/ARC.LZH/ART/DOG.ECG': { inside: 'ARC.LZH/ART/DOG.ECG', palette: 'boxes/ARC.LZH/ART/Dog.epl', colours: colours('ARC.LZH/ART/Dog.epl') },
     'boxes/ARC.LZH/TOP.ECG': { inside: 'ARC.LZH/TOP.ECG', palette: 'boxes/ARC.LZH/DEFAULT.EPL', colours: colours('ARC.LZH/DEFAULT.EPL') },
@@ -264,13 +267,14 @@ function makeBoxes(work) {
     expected.native = nativeThumbnail(path.join(work, 'unpacked', expected.inside), path.join(work, 'native-thumbnail.png'));
   }
   const problems = [
-    ['boxes/BAD.XDF/LOOP.ECG', /^not read: the cluster chain loops$/],
-    ['boxes/BROKEN.ZIP', /^a ZIP archive, damaged: SECOND\.ECG: .*; the rest is shown$/],
-    ['boxes/BROKEN.ZIP/SECOND.ECG', /^not read: /],
+    ['boxes/BAD.XDF/GOOD.EPL', /^passed over: the cluster chain loops \(named as a palette\)$/],
+    ['boxes/BAD.XDF/LOOP.ECG', /^the cluster chain loops$/],
+    ['boxes/BROKEN.ZIP', /^damaged \(a ZIP archive\): SECOND\.ECG: .*; the entries before the damage are read$/],
+    ['boxes/BROKEN.ZIP/SECOND.ECG', /./],
     ['boxes/GAME.XDF/INNER.DIM/DEEP.DIM', /^passed over: a disk image inside a container inside another; only one level is entered$/],
-    ['boxes/PICS.ZIP', /^a ZIP archive, damaged: HUGE\.ECG: /],
-    ['boxes/PICS.ZIP/../EVIL.ECG', /^not read: its name leads outside the archive$/],
-    ['boxes/PICS.ZIP/HUGE.ECG', /^not read: /],
+    ['boxes/PICS.ZIP', /^damaged \(a ZIP archive\): HUGE\.ECG: /],
+    ['boxes/PICS.ZIP/../EVIL.ECG', /^its name leads outside the archive$/],
+    ['boxes/PICS.ZIP/HUGE.ECG', /./],
   ];
   return { shown, problems, loose: 'boxes/LOOSE.ECG' };
 }
@@ -309,7 +313,7 @@ async function checkContainers(browser, url, work, boxes) {
       assertPixels(thumbnail, expected, `${name} as the model colours it`);
       assertPixels(thumbnail, expected.native, `${name} beside ecgthumb of the file loose`);
       if (expected.palette) assert.strictEqual(await page.textContent(`${at(name)} .palette`), `Palette: ${expected.palette}`, name);
-      else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), 'No palette: grey ramp', name);
+      else assert.strictEqual(await page.textContent(`${at(name)} .palette .mark`), expected.mark || 'No palette: grey ramp', name);
     }
     assert.match(await page.textContent('#pick-note'), /^Added 12 pictures to the grid\. .* What could not be read inside archives and disk images is listed below\.$/);
     assert.strictEqual(await page.isVisible('#problems-box'), true);
@@ -335,7 +339,7 @@ async function checkContainers(browser, url, work, boxes) {
     await passOf(page, () => page.setInputFiles('#pick-files', [path.join(work, 'boxes', 'BAD.XDF')]));
     assert.strictEqual(await page.getAttribute(at('BAD.XDF/GOOD.ECG'), 'data-status'), 'decoded');
     assert.deepStrictEqual(await page.$$eval('#problems li', (items) => items.map((li) => li.dataset.path)),
-      ['BAD.XDF/LOOP.ECG', ...boxes.problems.map(([p]) => p)].sort(byteOrder));
+      ['BAD.XDF/GOOD.EPL', 'BAD.XDF/LOOP.ECG', ...boxes.problems.map(([p]) => p)].sort(byteOrder));
 
     // Dropped: an archive and a disk image as loose files of a drop.
     const base64 = (name) => fs.readFileSync(path.join(work, 'boxes', name)).toString('base64');
@@ -437,6 +441,8 @@ async function checkPage(browser, url, work, disk, takeScreenshot) {
       assert.match(await page.textContent(`${item(name)} .message`), message, name);
     }
     const count = Object.keys(disk.shown).length + Object.keys(disk.bad).length;
+    // One page holds them all: no pages to go through.
+    assert.strictEqual(await page.isVisible('#grid-pages'), false);
     const names = await page.$$eval('#grid li', (items) => items.map((li) => [li.dataset.path, li.querySelector('.name').textContent]));
     assert.strictEqual(names.length, count);
     for (const [shownPath, text] of names) assert.strictEqual(text, shownPath, 'every entry shows its name');

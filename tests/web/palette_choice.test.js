@@ -43,6 +43,10 @@ test('palette candidates among dropped files', async () => {
     ['no extension: the last dot, even in a folder', ['my.EPL', 'my.disk/PIC.EPL'], 'my.disk/PIC', ['my.EPL']],
     ['a Japanese name (UTF-8)', ['表示ソ.epl', 'default.epl'], '表示ソ.ECG', ['表示ソ.epl', 'default.epl']],
     ['default.ecg is its own default: tried once', ['x/Default.EPL'], 'x/default.ecg', ['x/Default.EPL']],
+    // Found by halving among many: the variants lie among others of every case.
+    ['case variants among a thousand names of the folder',
+      [...[...Array(1000).keys()].map((i) => `a/${i % 2 ? 'c' : 'C'}${String(i).padStart(4, '0')}.epl`), 'a/cat.Epl', 'a/Cat.epl', 'b/CAT.EPL', 'a/CATS.EPL'],
+      'a/CAT.ECG', ['a/Cat.epl']],
   ];
   const run = ([what, paths, picturePath, expected]) => {
     // None a palette: every candidate is tried, in order, each once.
