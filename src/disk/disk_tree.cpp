@@ -17,7 +17,7 @@ void WalkDisk(const Volume& volume, DiskVisitor& visitor) {
     alignas(Level) unsigned char storage[sizeof(Level) * (kMostFolderDepth + 1)];
     Level* levels = reinterpret_cast<Level*>(storage);
     char path[kMostPathBytes + 1] = {};
-    ClusterSet passed;  // every folder cluster listed so far
+    ClusterSet passed(volume.LastCluster());  // every folder cluster listed so far
     int depth = 0;
     new (&levels[0]) Level{FolderCursor(volume), 0};
     while (depth >= 0) {

@@ -182,11 +182,12 @@ TEST(DiskContainerTest, TellsNoDiskFromAnUnreadableOne) {
     const Case cases[] = {
         {"empty", {}, false, ""},
         {"a text file", Bytes(100, 'a'), false, ""},
-        {"a raw image's size with no file system", Bytes(floppy.size(), 0), false, ""},
+        {"a raw image's size with no file system", Bytes(floppy.size(), 0), true, "no Human68k file system found"},
+        {"a short raw image's size with no file system", Bytes(40 * 1024, 0), false, ""},
         {"a disk that is a picture too", picture, false, ""},
         {"an image cut in its root folder", cutRoot, true, "the image ends before its folders"},
-        {"a hard-disk image", hardDisk, true, "a hard-disk image: not read"},
-        {"a DIM with no file system", dimNoFat, true, "no file system found"},
+        {"a hard-disk image with no table", hardDisk, true, "a hard disk without a partition table"},
+        {"a DIM with no file system", dimNoFat, true, "no Human68k file system found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -370,7 +370,7 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     const Case cases[] = {
         {"odd size", Bytes(1261567, 0), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"empty", Bytes(), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
-        {"hard disk", hardDisk, DiskOpen::HardDisk, VolumeStatus::NoFileSystem},
+        {"hard disk without a table", hardDisk, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"DIM of type 5", dimOfType5, DiskOpen::UnknownType, VolumeStatus::NoFileSystem},
         {"no block, FAT not FE", noFat, DiskOpen::Opened, VolumeStatus::NoFileSystem},
         {"no block, FAT copies differ", copiesDiffer, DiskOpen::Opened, VolumeStatus::NoFileSystem},
