@@ -228,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                    DiskDamage::ChainTooLong},
         DamageCase{"ChainTooShort", [](Floppy& d, std::uint16_t v, Bytes&) { d.SetFat(v + 1, 0xFFF); },
                    DiskDamage::ChainTooShort},
+        // A cluster count taken in 32 bits would wrap to 0 and call it too long.
+        DamageCase{"SizeOfFourGiBOnOneCluster",
+                   [](Floppy& d, std::uint16_t v, Bytes&) {
+                       d.SetFat(v, 0xFFF);
+                       std::fill_n(d.bytes().begin() + static_cast<long>(d.RootOffset() + 32 + 28), 4, 0xFF);
+                   },
+                   DiskDamage::ChainTooShort},
         DamageCase{"RawCutInTheFile",
                    [](Floppy& d, std::uint16_t v, Bytes& image) {
                        image = d.bytes();
@@ -308,6 +315,31 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
     EXPECT_EQ(listing.found.count(deepest + "/D"), 0u);
 }
 
+// A root folder filled to its last entry ends there: the first data
+// cluster right after it, full of bytes that read as entries, is no part
+// of it.
+TEST(DiskTreeTest, AFullRootEndsAtItsLastEntry) {
+    Floppy disk(Boot::FormatX);
+    Bytes ghosts(1024, 0);
+    for (std::size_t at = 0; at < ghosts.size(); at += 32) {
+        std::copy_n("GHOST   ECG\x20", 12, ghosts.begin() + static_cast<long>(at));
+        ghosts[at + 28] = 10;
+    }
+    ASSERT_EQ(disk.AddFile(kRoot, "FIRST", "ECG", ghosts).cluster, kFirstCluster);
+    for (int i = 1; i < 192; ++i) disk.AddFile(kRoot, "F" + std::to_string(i), "", {});
+    ASSERT_NE(disk.bytes()[disk.RootOffset() + 191 * 32], 0) << "the root is not full";
+
+    MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
+    DiskImage image = OpenDiskImage(bytes);
+    const Volume volume = MountVolume(image);
+    ASSERT_EQ(volume.ClusterOffset(kFirstCluster), volume.RootOffset() + 192 * 32);
+    const disklisting::Listing listing = disklisting::Walk(volume);
+    EXPECT_EQ(listing.order.size(), 192u);
+    EXPECT_EQ(listing.found.count("F191"), 1u);
+    EXPECT_EQ(listing.found.count("GHOST.ECG"), 0u);
+    EXPECT_TRUE(listing.damaged.empty());
+}
+
 // Names: 18 + 3 bytes, trailing spaces and NULs cut, 0x05 read as 0xE5, and
 // the times other systems keep at bytes 12..21 never taken for a name.
 TEST(DiskNameTest, DecodesEntryNames) {
@@ -367,6 +399,11 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     badBlock[0x0B] = 0;  // 0 bytes a sector: the layout is the 2HD one anyway, as its FAT says
     Bytes twoHC = plain.bytes();
     twoHC.resize(1228800);
+    // The most cylinders a drive steps to, as the boot sector says; a KiB more is no floppy.
+    Bytes eighty = Floppy(Boot::FormatX, {1024, 1280, 2, 192}).bytes();
+    ASSERT_EQ(eighty.size(), 1310720u);
+    Bytes eightyAndAKiB = eighty;
+    eightyAndAKiB.resize(eighty.size() + 1024, 0);
     const Case cases[] = {
         {"odd size", Bytes(1261567, 0), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"empty", Bytes(), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
@@ -378,6 +415,8 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
         {"cut in the root folder", rootCut, DiskOpen::Opened, VolumeStatus::Truncated},
         {"unusable block", badBlock, DiskOpen::Opened, VolumeStatus::Mounted},
         {"2HD cut to a 2HC's size", twoHC, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"80 cylinders", eighty, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"80 cylinders and a KiB", eightyAndAKiB, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
