@@ -129,6 +129,10 @@ public:
     std::size_t RootOffset() const { return std::size_t{rootSector_} * g_.sector; }
     Bytes& bytes() { return bytes_; }
     const Spill& Spilled() const { return spill_; }
+    // The disk's last cluster, as its layout makes it.
+    std::uint16_t LastCluster() const {
+        return static_cast<std::uint16_t>((g_.sectors - dataSector_) / g_.sectorsPerCluster + 1);
+    }
     // The next file's first cluster, to place it far out on a big disk.
     void SkipTo(std::uint16_t cluster) { next_ = cluster; }
 
