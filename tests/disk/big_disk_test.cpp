@@ -46,8 +46,8 @@ bool WriteAt(int fd, std::uint64_t offset, const Bytes& bytes) {
 }
 
 TEST(BigHardDiskTest, ListsAndReadsWithoutReadingTheWholeImage) {
-    // 2 GiB of partition after the table's 32 KiB: FAT16 of 64 KiB clusters.
-    constexpr std::uint32_t kSectors = 2u * 1024u * 1024u;
+    // 2 GiB and 8 MiB of partition after the table's 32 KiB: FAT16 of 64 KiB clusters.
+    constexpr std::uint32_t kSectors = 2u * 1024u * 1024u + 8u * 1024u;
     constexpr std::uint32_t kStartKiB = 32;
     Floppy volume(Boot::Human68k, diskfixture::PartitionGeometry(kSectors, 64, 1u << 20));
     const std::uint16_t pics = volume.AddFolder(kRoot, "PICS");
@@ -79,7 +79,7 @@ TEST(BigHardDiskTest, ListsAndReadsWithoutReadingTheWholeImage) {
     ASSERT_EQ(listing.found.count("PICS/LAST.ECG"), 1u);
     DiskFile last(mounted, listing.found.at("PICS/LAST.ECG"));
     ASSERT_EQ(last.Check(), DiskDamage::None);
-    // The table, two FAT copies of 65 KiB, the root and one folder's cluster.
+    // The table, two FAT copies of 66 KiB, the root and one folder's cluster.
     EXPECT_LT(file.read, 300u * 1024) << "listing read more than the file system's own structures";
 
     DiskDamage damage;
