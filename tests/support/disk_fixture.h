@@ -129,6 +129,8 @@ public:
     std::size_t RootOffset() const { return std::size_t{rootSector_} * g_.sector; }
     Bytes& bytes() { return bytes_; }
     const Spill& Spilled() const { return spill_; }
+    // How many clusters are left for files.
+    std::uint32_t FreeClusters() const { return next_ > LastCluster() ? 0u : LastCluster() + 1u - next_; }
     // The disk's last cluster, as its layout makes it.
     std::uint16_t LastCluster() const {
         return static_cast<std::uint16_t>((g_.sectors - dataSector_) / g_.sectorsPerCluster + 1);
