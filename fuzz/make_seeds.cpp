@@ -336,7 +336,7 @@ Corpus DiskImages() {
 Corpus CrasherDisks() {
     Corpus c;
     diskfixture::Floppy cycle = SeedDisk(diskfixture::Boot::FormatX);
-    const std::size_t sub = cycle.ClusterOffset(6) + 4 * 32;  // ., .., CAT, SUB, then this
+    const std::size_t sub = static_cast<std::size_t>(cycle.ClusterOffset(6)) + 4 * 32;  // ., .., CAT, SUB, then this
     std::copy_n(cycle.bytes().begin() + static_cast<long>(cycle.ClusterOffset(6)), 32,
                 cycle.bytes().begin() + static_cast<long>(sub));
     std::copy_n("AGAIN      ", 11, cycle.bytes().begin() + static_cast<long>(sub));

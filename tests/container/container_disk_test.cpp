@@ -132,7 +132,7 @@ TEST(DiskContainerTest, NamesDamageAndReadsTheRest) {
         {"image cut in the file",
          [](Floppy& d, std::uint16_t v, std::uint16_t, Bytes& image) {
              image = d.bytes();
-             image.resize(d.ClusterOffset(static_cast<std::uint16_t>(v + 2)));
+             image.resize(static_cast<std::size_t>(d.ClusterOffset(static_cast<std::uint16_t>(v + 2))));
          },
          "the data lies past the end of the image", ""},
     };

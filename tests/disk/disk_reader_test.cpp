@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"RawCutInTheFile",
                    [](Floppy& d, std::uint16_t v, Bytes& image) {
                        image = d.bytes();
-                       image.resize(d.ClusterOffset(static_cast<std::uint16_t>(v + 2)));
+                       image.resize(static_cast<std::size_t>(d.ClusterOffset(static_cast<std::uint16_t>(v + 2))));
                    },
                    DiskDamage::NotInImage},
         DamageCase{"DimCutInTheFile",
@@ -281,7 +281,7 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
     disk.SetFat(looped, looped);
     const std::uint16_t cycle = disk.AddFolder(kRoot, "CYCLE");
     // A folder entry inside CYCLE naming CYCLE itself.
-    const std::size_t back = disk.ClusterOffset(cycle) + 2 * 32;
+    const std::size_t back = static_cast<std::size_t>(disk.ClusterOffset(cycle)) + 2 * 32;
     std::copy(disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)),
               disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)) + 32,
               disk.bytes().begin() + static_cast<long>(back));

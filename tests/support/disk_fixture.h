@@ -87,7 +87,7 @@ public:
     // A folder with its `.` and `..`; its cluster is returned.
     std::uint16_t AddFolder(std::uint16_t parent, const std::string& base, const std::string& extension = "") {
         const std::uint16_t cluster = Allocate(1);
-        std::memset(&bytes_[ClusterOffset(cluster)], 0, ClusterBytes());
+        std::memset(&bytes_[static_cast<std::size_t>(ClusterOffset(cluster))], 0, ClusterBytes());
         AddEntry(parent, base, extension, 0x10, cluster, 0);
         AddEntry(cluster, ".", "", 0x10, cluster, 0);
         AddEntry(cluster, "..", "", 0x10, parent, 0);
