@@ -239,7 +239,7 @@ inline Bytes D88(const Bytes& disk, const std::vector<std::uint8_t>& order = {},
     std::memcpy(d88.data(), title.data(), std::min<std::size_t>(title.size(), 16));
     d88[0x1B] = 0x20;  // 2HD
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) d88[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (unsigned i = 0; i < 4; ++i) d88[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     for (std::uint32_t t = 0; t < kTracks; ++t) {
         if (std::find(absent.begin(), absent.end(), t) != absent.end()) continue;
@@ -276,7 +276,7 @@ inline Bytes HardDisk(bool scsi, std::uint32_t units, const std::vector<Partitio
     const std::size_t table = scsi ? 0x800 : 0x400;
     Bytes image(table + 0x10 + 16 * 15, 0);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        for (unsigned i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     };
     if (scsi) {
         std::memcpy(image.data(), "X68SCSI1", 8);
