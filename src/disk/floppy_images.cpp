@@ -85,16 +85,26 @@ bool OpenDim(ByteSource& bytes, std::uint64_t fileSize, const std::uint8_t* head
     return true;
 }
 
+namespace {
+
+// Within a track of a floppy's whole size: a disk cut short or padded by a
+// tool, not some other file of about that size.
+bool NearAFloppysSize(std::uint64_t size) {
+    constexpr std::uint64_t kTrack = 8u * 1024u;
+    for (const std::uint64_t whole : {k2HDBytes, k2HCBytes, kLongest2HDBytes, k2HQBytes}) {
+        if (size <= whole && whole - size <= kTrack) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool OpenRawFloppy(ByteSource& bytes, std::uint64_t size, const std::uint8_t* head, std::size_t got, DiskSet& set) {
-    if (size == 0) return false;
-    const bool bootSector = LooksLikeBootSector(head, got);
-    const bool wholeSectors = size % 1024 == 0;
-    // A cut that is not a whole number of KiB is still a disk when its
-    // boot sector says so; other files of such sizes are many.
-    const bool raw2HD = size <= kLongest2HDBytes && (wholeSectors || bootSector);
-    if (!raw2HD && size != k2HQBytes) return false;
+    // Any size up to 80 cylinders may be a floppy cut short, even inside a
+    // sector; its file system says whether it is one.
+    if (size == 0 || (size > kLongest2HDBytes && size != k2HQBytes)) return false;
     set.kind = DiskKind::Raw;
-    set.plainlyDisk = bootSector || size == k2HDBytes || size == k2HCBytes || size == k2HQBytes || size == kLongest2HDBytes;
+    set.plainlyDisk = LooksLikeBootSector(head, got) || NearAFloppysSize(size);
     DiskPart part;
     // A short 2HD image is still a disk of 77 cylinders or more.
     const std::uint64_t rounded = (size + 1023) / 1024 * 1024;
@@ -103,7 +113,7 @@ bool OpenRawFloppy(ByteSource& bytes, std::uint64_t size, const std::uint8_t* he
     part.image.format = size == k2HQBytes   ? DiskFormat::TwoHQ
                         : size == k2HCBytes ? DiskFormat::TwoHC
                                             : DiskFormat::TwoHD;
-    if (!wholeSectors) part.note = "the image is cut short: it ends inside a sector";
+    if (size % 1024 != 0) part.note = "the image is cut short: it ends inside a sector";
     set.disks.push_back(std::move(part));
     return true;
 }

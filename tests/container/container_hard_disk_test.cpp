@@ -203,11 +203,17 @@ TEST(DiskContainerCrossLinkTest, NamesEveryFileSharingAClusterAndReadsTheRest) {
 // A file plainly meant as a disk is never dropped: what can be read is
 // read, and why the rest cannot is said.
 TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
-    Floppy disk(Boot::FormatX);
     const Bytes early = Pattern(3000, 1);
-    disk.AddFile(kRoot, "EARLY", "ECG", early);
-    disk.SkipTo(1220);
-    disk.AddFile(kRoot, "LATE", "ECG", Pattern(3000, 2));  // its last cluster, 1222, is the disk's last sector
+    const auto make = [&](Boot boot) {
+        Floppy disk(boot);
+        disk.AddFile(kRoot, "EARLY", "ECG", early);
+        disk.SkipTo(1220);
+        disk.AddFile(kRoot, "LATE", "ECG", Pattern(3000, 2));  // its last cluster, 1222, is the disk's last sector
+        return disk;
+    };
+    Floppy disk = make(Boot::FormatX);
+    Bytes gameCut = make(Boot::None).bytes();  // a game's disk: no parameter block
+    gameCut.resize(gameCut.size() - 100);
     struct Case {
         const char* name;
         Bytes image;
@@ -228,6 +234,8 @@ TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
     claims[0x0B + 9] = 0x09;
     const Case cases[] = {
         {"an XDF missing its last 100 bytes", cut, "the image is cut short: it ends inside a sector",
+         "the data lies past the end of the image"},
+        {"a game's disk missing its last 100 bytes", gameCut, "the image is cut short: it ends inside a sector",
          "the data lies past the end of the image"},
         {"a cut that is no whole number of KiB", oddCut, "the image is cut short: it ends inside a sector",
          "the data lies past the end of the image"},

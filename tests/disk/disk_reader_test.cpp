@@ -405,7 +405,8 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     Bytes eightyAndAKiB = eighty;
     eightyAndAKiB.resize(eighty.size() + 1024, 0);
     const Case cases[] = {
-        {"odd size", Bytes(1261567, 0), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
+        {"odd size", Bytes(1261567, 0), DiskOpen::Opened, VolumeStatus::NoFileSystem},
+        {"a text file", Bytes(5000, 0x61), DiskOpen::Opened, VolumeStatus::NoFileSystem},
         {"empty", Bytes(), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"hard disk without a table", hardDisk, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"DIM of type 5", dimOfType5, DiskOpen::UnknownType, VolumeStatus::NoFileSystem},
