@@ -8,6 +8,7 @@ constexpr std::uint64_t k2HDBytes = 77u * 2u * 8u * 1024u;        // 1,261,568: 
 constexpr std::uint64_t kLongest2HDBytes = 80u * 2u * 8u * 1024u;  // 80 cylinders, the most a drive steps to
 constexpr std::uint64_t k2HQBytes = 80u * 2u * 18u * 512u;         // 1,474,560
 constexpr std::uint64_t k2HCBytes = 80u * 2u * 15u * 512u;         // 1,228,800, also a short 2HD's size
+constexpr std::uint64_t kSmallestRawBytes = 4u * 1024u;  // less than any floppy's boot sector and FATs
 constexpr std::size_t kDimHeaderBytes = 256;
 constexpr int kDimTracks = 170;  // the header's one byte a track, 0x01..0xAA
 
@@ -44,7 +45,9 @@ bool Printable(const std::uint8_t* bytes, std::size_t count) {
 bool LooksLikeBootSector(const std::uint8_t* b, std::size_t got) {
     if (got < 0x40) return false;
     const bool formatX = b[0] == 0x60 && b[2] == 0x90 && std::memcmp(b + 3, "X68IPL", 6) == 0;
-    const bool human68k = b[0] == 0x60 && b[1] >= 0x1C && Printable(b + 2, 16);
+    const std::uint32_t sectorBytes = std::uint32_t{b[0x12]} << 8 | b[0x13];
+    const bool human68k = b[0] == 0x60 && b[1] >= 0x1C && Printable(b + 2, 16) &&
+                          (sectorBytes == 256 || sectorBytes == 512 || sectorBytes == 1024);
     const bool pcStyle = (b[0] == 0xEB || b[0] == 0xE9) && std::memcmp(b + 0x36, "FAT12", 5) == 0;
     return formatX || human68k || pcStyle;
 }
@@ -101,8 +104,9 @@ bool NearAFloppysSize(std::uint64_t size) {
 
 bool OpenRawFloppy(ByteSource& bytes, std::uint64_t size, const std::uint8_t* head, std::size_t got, DiskSet& set) {
     // Any size up to 80 cylinders may be a floppy cut short, even inside a
-    // sector; its file system says whether it is one.
-    if (size == 0 || (size > kLongest2HDBytes && size != k2HQBytes)) return false;
+    // sector; its file system says whether it is one. A smaller file (a
+    // raw palette, say, whose colours may read as a boot sector) is none.
+    if (size < kSmallestRawBytes || (size > kLongest2HDBytes && size != k2HQBytes)) return false;
     set.kind = DiskKind::Raw;
     set.plainlyDisk = LooksLikeBootSector(head, got) || NearAFloppysSize(size);
     DiskPart part;

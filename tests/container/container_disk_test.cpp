@@ -177,11 +177,18 @@ TEST(DiskContainerTest, TellsNoDiskFromAnUnreadableOne) {
     cutRoot.resize(8 * 1024);
     Bytes hardDisk(4096, 0);
     std::memcpy(hardDisk.data(), "X68SCSI1", 8);
+    // 60 1C, 16 printable bytes, 1024 bytes a sector at 0x12: a Human68k boot sector's start.
+    Bytes paletteLikeBoot(512, 0x41);
+    paletteLikeBoot[0] = 0x60;
+    paletteLikeBoot[1] = 0x1C;
+    paletteLikeBoot[0x12] = 0x04;
+    paletteLikeBoot[0x13] = 0x00;
     Bytes dimNoFat = Floppy(Boot::None).Dim();
     dimNoFat[256 + 1024] = 0xF9;  // the first FAT's media byte
     const Case cases[] = {
         {"empty", {}, false, ""},
         {"a text file", Bytes(100, 'a'), false, ""},
+        {"a raw palette whose colours read as a boot sector", paletteLikeBoot, false, ""},
         {"a raw image's size with no file system", Bytes(floppy.size(), 0), true, "no Human68k file system found"},
         {"a short raw image's size with no file system", Bytes(40 * 1024, 0), false, ""},
         {"a byte short of a raw image's size, no file system", Bytes(floppy.size() - 1, 0), true,

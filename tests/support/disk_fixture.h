@@ -180,7 +180,9 @@ private:
                                           Hi(g_.rootEntries), Lo(g_.rootEntries), wide ? std::uint8_t{0} : Hi(g_.sectors),
                                           wide ? std::uint8_t{0} : Lo(g_.sectors), g_.media, Lo(g_.fatSectors)};
             std::memcpy(b + 0x12, block, sizeof block);
-            for (int i = 0; i < 4; ++i) b[0x1E + i] = static_cast<std::uint8_t>(g_.sectors >> (24 - 8 * i));
+            if (wide) {
+                for (unsigned i = 0; i < 4; ++i) b[0x1E + i] = static_cast<std::uint8_t>(g_.sectors >> (24 - 8 * i));
+            }
         }
     }
 
