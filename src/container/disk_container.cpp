@@ -97,11 +97,37 @@ private:
             Add(std::move(folder), DiskEntry{}, index);
         }
         volume_ = index;
-        ClusterOwners owners(volume.LastCluster());
-        owners_ = &owners;
-        WalkDisk(volume, *this);
-        owners_ = nullptr;
+        const std::size_t first = entries_.size();
+        ClusterSet folders(volume.LastCluster());
+        WalkDisk(volume, *this, &folders);
+        CheckFiles(volume, first, folders);
         return true;
+    }
+
+    // Each file's chain, walked once the folders are known: a cluster
+    // another file or a folder holds makes it cross-linked, and the file
+    // that held it first too.
+    void CheckFiles(const Volume& volume, std::size_t first, const ClusterSet& folders) {
+        ClusterOwners owners(volume.LastCluster());
+        for (std::uint32_t n = kFirstCluster; n <= volume.LastCluster(); ++n) {
+            if (folders.Has(n)) owners.Claim(n, ClusterOwners::kFolder);
+        }
+        for (std::size_t i = first; i < entries_.size(); ++i) {
+            ContainerEntry& listed = entries_[i];
+            if (listed.folder || !listed.problem.empty()) continue;
+            DiskFile file(volume, disk_[i]);
+            std::uint32_t other = ClusterOwners::kNobody;
+            const DiskDamage damage = file.Check(owners, static_cast<std::uint32_t>(i), other);
+            if (damage == DiskDamage::None) continue;
+            if (damage == DiskDamage::CrossLinked && other == ClusterOwners::kFolder) {
+                listed.problem = "its clusters are a folder's too (cross-linked)";
+                continue;
+            }
+            listed.problem = DiskDamageText(damage);
+            if (damage == DiskDamage::CrossLinked && entries_[other].problem.empty()) {
+                entries_[other].problem = listed.problem;
+            }
+        }
     }
 
     void Add(ContainerEntry listed, const DiskEntry& entry, std::size_t volume) {
@@ -125,15 +151,6 @@ private:
         if (safety != EntryPath::Safe) {
             listed.path = raw;
             listed.problem = EntryPathProblem(safety);
-        } else if (!listed.folder) {
-            DiskFile file(volumes_[volume_], entry);
-            std::uint32_t other = ClusterOwners::kNobody;
-            const DiskDamage damage = file.Check(*owners_, static_cast<std::uint32_t>(entries_.size()), other);
-            if (damage != DiskDamage::None) listed.problem = DiskDamageText(damage);
-            // The file that held the cluster first is no more whole than this one.
-            if (damage == DiskDamage::CrossLinked && entries_[other].problem.empty()) {
-                entries_[other].problem = listed.problem;
-            }
         }
         Add(std::move(listed), entry, volume_);
     }
@@ -152,7 +169,6 @@ private:
     // The disk being listed.
     std::string prefix_;
     std::size_t volume_ = 0;
-    ClusterOwners* owners_ = nullptr;
 };
 
 }  // namespace

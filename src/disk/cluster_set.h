@@ -11,6 +11,9 @@ public:
     // Room for clusters 0..`last`.
     explicit ClusterSet(std::uint32_t last) : bits_(last / 8 + 1, 0) {}
 
+    bool Has(std::uint32_t n) const { return (bits_[n / 8] >> (n % 8) & 1u) != 0; }
+    std::uint32_t Last() const { return static_cast<std::uint32_t>(bits_.size() * 8 - 1); }
+
     // Marks `n`; false when it was marked already.
     bool Mark(std::uint32_t n) {
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (n % 8));
@@ -27,6 +30,7 @@ private:
 class ClusterOwners {
 public:
     static constexpr std::uint32_t kNobody = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kFolder = 0xFFFFFFFEu;  // a folder's cluster
 
     explicit ClusterOwners(std::uint32_t last) : owners_(std::size_t{last} + 1, kNobody) {}
 

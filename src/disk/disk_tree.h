@@ -22,4 +22,6 @@ protected:
     ~DiskVisitor() = default;
 };
 
-void WalkDisk(const Volume& volume, DiskVisitor& visitor);
+// With `folders`, the clusters of every folder listed are marked there
+// (it must have room for the volume's clusters).
+void WalkDisk(const Volume& volume, DiskVisitor& visitor, ClusterSet* folders = nullptr);

@@ -166,7 +166,8 @@ TEST(D88ContainerTest, ReadsSectorsByNumberAndSeveralImages) {
 }
 
 // Files that share a cluster are each named cross-linked, however many
-// share it; a file that owns its clusters alone is read.
+// share it, and so is a file whose chain runs into a folder's; a file that
+// owns its clusters alone is read.
 TEST(DiskContainerCrossLinkTest, NamesEveryFileSharingAClusterAndReadsTheRest) {
     Floppy disk(Boot::FormatX);
     const Bytes alone = Pattern(2500, 1);
@@ -183,6 +184,11 @@ TEST(DiskContainerCrossLinkTest, NamesEveryFileSharingAClusterAndReadsTheRest) {
                     disk.bytes().begin() + static_cast<long>(at) + 11);
         sharing.push_back(name + ".ECG");
     }
+    // A file whose chain is a folder's, the folder listed after it.
+    const std::size_t into = disk.AddFile(kRoot, "INTO", "ECG", Pattern(100, 5)).entryOffset;
+    const std::uint16_t folder = disk.AddFolder(kRoot, "SUB");
+    disk.AddFile(folder, "IN", "ECG", Pattern(10, 6));
+    disk.bytes()[into + 26] = static_cast<std::uint8_t>(folder);
     // One more shares only the last cluster of the chain.
     const std::size_t tail = disk.AddFile(kRoot, "TAIL", "ECG", Pattern(100, 4)).entryOffset;
     disk.bytes()[tail + 26] = static_cast<std::uint8_t>(shared.cluster + 2);
@@ -196,6 +202,9 @@ TEST(DiskContainerCrossLinkTest, NamesEveryFileSharingAClusterAndReadsTheRest) {
         EXPECT_EQ(listed.byPath.at(name)->problem, "its clusters are another file's too (cross-linked)");
         EXPECT_EQ(listed.container->OpenFile(IndexOf(*listed.container, name)), nullptr);
     }
+    EXPECT_EQ(listed.byPath.at("INTO.ECG")->problem, "its clusters are a folder's too (cross-linked)");
+    EXPECT_EQ(listed.byPath.at("SUB/IN.ECG")->problem, "");
+    EXPECT_EQ(listed.container->Damage(), "");
     EXPECT_EQ(ReadThroughSource(*listed.container, IndexOf(*listed.container, "ALONE.ECG")), alone);
     EXPECT_EQ(ReadThroughSource(*listed.container, IndexOf(*listed.container, "AFTER.ECG")), after);
 }
