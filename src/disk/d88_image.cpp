@@ -16,6 +16,9 @@ constexpr std::uint32_t kMostTracks = (kHeaderBytes - kTableStart) / 4;  // 164
 constexpr std::uint32_t kSectorHeaderBytes = 16;
 constexpr std::uint32_t kMostSectorsPerTrack = 64;
 constexpr std::uint32_t kMostSectorCode = 3;  // N = 3: 1024 bytes, the largest a Human68k volume uses
+// More images than any set of disks a title came on; a file of more is
+// hostile, not a collection, and each costs a mount.
+constexpr std::size_t kMostImages = 64;
 
 std::uint32_t Le16(const std::uint8_t* p) { return p[0] | std::uint32_t{p[1]} << 8; }
 std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
@@ -123,7 +126,7 @@ bool OpenD88(ByteSource& bytes, std::uint64_t fileSize, const std::uint8_t*, std
     std::vector<DiskImage> images;
     std::uint64_t start = 0;
     Header header;
-    while (start < fileSize && ReadHeader(bytes, start, fileSize, header)) {
+    while (start < fileSize && images.size() < kMostImages && ReadHeader(bytes, start, fileSize, header)) {
         images.push_back(MapSectors(bytes, start, header, ReadSectors(bytes, start, header)));
         start += header.size;
         header = Header{};
@@ -138,6 +141,9 @@ bool OpenD88(ByteSource& bytes, std::uint64_t fileSize, const std::uint8_t*, std
         part.image = std::move(images[i]);
         set.disks.push_back(std::move(part));
     }
-    if (start < fileSize) set.damage = "bytes after the last D88 image are no image";
+    if (start < fileSize) {
+        set.damage = images.size() == kMostImages ? "more than 64 D88 images in one file: the rest are not read"
+                                                  : "bytes after the last D88 image are no image";
+    }
     return true;
 }

@@ -139,24 +139,38 @@ TEST(D88ContainerTest, ReadsSectorsByNumberAndSeveralImages) {
     two.AddFile(two.AddFolder(kRoot, "PICS"), "DOG", "ECG", dog);
     const std::vector<std::uint8_t> shuffled = {3, 8, 1, 6, 2, 7, 5, 4};
 
+    // A small image of `two`: the tracks past the fourth left out.
+    std::vector<std::uint32_t> late;
+    for (std::uint32_t t = 4; t < 154; ++t) late.push_back(t);
+    const Bytes small = diskfixture::D88(two.bytes(), {}, late);
+    Bytes many;
+    for (int i = 0; i < 65; ++i) many = diskfixture::Concat(many, small);
+
     struct Case {
         const char* name;
         Bytes image;
         std::map<std::string, Bytes> files;
+        std::string damage;
+        std::string notListed;
     };
     const Case cases[] = {
         {"one image, sectors out of order, an absent track", diskfixture::D88(one.bytes(), shuffled, {20}),
-         {{"CAT.ECG", cat}, {"GONE.ECG", Bytes(2048, 0xE5)}}},
+         {{"CAT.ECG", cat}, {"GONE.ECG", Bytes(2048, 0xE5)}}, "", "DISK1"},
         {"two images in one file",
          diskfixture::Concat(diskfixture::D88(one.bytes(), shuffled), diskfixture::D88(two.bytes(), {}, {}, "SECOND")),
-         {{"DISK1/CAT.ECG", cat}, {"DISK1/GONE.ECG", gone}, {"DISK2/PICS/DOG.ECG", dog}}},
+         {{"DISK1/CAT.ECG", cat}, {"DISK1/GONE.ECG", gone}, {"DISK2/PICS/DOG.ECG", dog}}, "", "DISK3"},
+        {"more images than are read", many, {{"DISK1/PICS/DOG.ECG", dog}, {"DISK64/PICS/DOG.ECG", dog}},
+         "more than 64 D88 images in one file: the rest are not read", "DISK65"},
+        {"an image and bytes after it", diskfixture::Concat(small, Bytes(1000, 0x11)), {{"PICS/DOG.ECG", dog}},
+         "bytes after the last D88 image are no image", "DISK1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryBytes bytes(nullptr, 0);
         const Listed listed = Open(c.image, bytes);
         ASSERT_TRUE(listed.container);
-        EXPECT_EQ(listed.container->Damage(), "");
+        EXPECT_EQ(listed.container->Damage(), c.damage);
+        EXPECT_EQ(listed.byPath.count(c.notListed), 0u);
         for (const auto& [path, data] : c.files) {
             SCOPED_TRACE(path);
             ASSERT_EQ(listed.byPath.count(path), 1u);
