@@ -27,16 +27,19 @@ DiskDamage DiskFile::Walk(ClusterOwners* owners, std::uint32_t self, std::uint32
         return DiskDamage::None;
     }
     const std::uint64_t needed = (std::uint64_t{size_} + volume_->ClusterBytes() - 1) / volume_->ClusterBytes();
-    ClusterSet passed(volume_->LastCluster());
+    // The owners tell a loop as well (a cluster this file holds already),
+    // so a listing of many files needs no set of its own for each.
+    ClusterSet passed(owners != nullptr ? 0 : volume_->LastCluster());
     std::uint32_t n = first_;
     for (std::uint64_t count = 1;; ++count) {
-        DiskDamage damage = ClaimCluster(*volume_, n, passed);
+        DiskDamage damage = owners != nullptr ? CheckCluster(*volume_, n) : ClaimCluster(*volume_, n, passed);
         if (damage != DiskDamage::None) return damage;
-        if (count > needed) return DiskDamage::ChainTooLong;
         if (owners != nullptr) {
             other = owners->Claim(n, self);
+            if (other == self) return DiskDamage::ChainLoops;
             if (other != ClusterOwners::kNobody) return DiskDamage::CrossLinked;
         }
+        if (count > needed) return DiskDamage::ChainTooLong;
         damage = HeldDamage(*volume_, n);
         if (damage != DiskDamage::None) return damage;
         const std::uint32_t next = volume_->Next(n);

@@ -19,8 +19,9 @@ public:
         : volume_(&volume), first_(entry.firstCluster), size_(entry.size) {}
 
     // None when the file can be read whole; else why not. With `owners`,
-    // each cluster is given to `self`, and one held already is CrossLinked
-    // with `other` set to its owner.
+    // each cluster is given to `self`, and one another holds already is
+    // CrossLinked with `other` set to its owner (`self` must be no owner's
+    // yet: one it holds already is a loop).
     DiskDamage Check();
     DiskDamage Check(ClusterOwners& owners, std::uint32_t self, std::uint32_t& other);
 

@@ -200,9 +200,14 @@ Volume MountVolume(const DiskImage& image) {
     return volume;
 }
 
-DiskDamage ClaimCluster(const Volume& volume, std::uint32_t n, ClusterSet& passed) {
+DiskDamage CheckCluster(const Volume& volume, std::uint32_t n) {
     if (n == 0) return DiskDamage::FreeClusterInChain;
     if (n < kFirstCluster || n > volume.LastCluster()) return DiskDamage::ClusterOutsideDisk;
-    if (!passed.Mark(n)) return DiskDamage::ChainLoops;
     return DiskDamage::None;
+}
+
+DiskDamage ClaimCluster(const Volume& volume, std::uint32_t n, ClusterSet& passed) {
+    const DiskDamage damage = CheckCluster(volume, n);
+    if (damage != DiskDamage::None) return damage;
+    return passed.Mark(n) ? DiskDamage::None : DiskDamage::ChainLoops;
 }

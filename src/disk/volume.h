@@ -72,6 +72,7 @@ private:
 
 Volume MountVolume(const DiskImage& image);
 
-// One cluster of a chain, checked: on the disk (a free or reserved one is
-// damage) and not passed before in this walk, which marks it.
+// One cluster of a chain, checked: on the disk (a free, reserved or bad one
+// is damage); and, claimed, not passed before in this walk, which marks it.
+DiskDamage CheckCluster(const Volume& volume, std::uint32_t n);
 DiskDamage ClaimCluster(const Volume& volume, std::uint32_t n, ClusterSet& passed);
