@@ -117,7 +117,7 @@ bool OpenRawFloppy(ByteSource& bytes, std::uint64_t size, const std::uint8_t* he
     part.image.format = size == k2HQBytes   ? DiskFormat::TwoHQ
                         : size == k2HCBytes ? DiskFormat::TwoHC
                                             : DiskFormat::TwoHD;
-    if (size % 1024 != 0) part.note = "the image is cut short: it ends inside a sector";
+    if (size % 1024 != 0) part.note = "the image ends inside a sector (cut short)";
     set.disks.push_back(std::move(part));
     return true;
 }

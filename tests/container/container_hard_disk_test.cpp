@@ -256,11 +256,11 @@ TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
     claims[0x0B + 8] = 0xA0;  // 2464 sectors of 1024: twice the image
     claims[0x0B + 9] = 0x09;
     const Case cases[] = {
-        {"an XDF missing its last 100 bytes", cut, "the image is cut short: it ends inside a sector",
+        {"an XDF missing its last 100 bytes", cut, "the image ends inside a sector (cut short)",
          "the data lies past the end of the image"},
-        {"a game's disk missing its last 100 bytes", gameCut, "the image is cut short: it ends inside a sector",
+        {"a game's disk missing its last 100 bytes", gameCut, "the image ends inside a sector (cut short)",
          "the data lies past the end of the image"},
-        {"a cut that is no whole number of KiB", oddCut, "the image is cut short: it ends inside a sector",
+        {"a cut that is no whole number of KiB", oddCut, "the image ends inside a sector (cut short)",
          "the data lies past the end of the image"},
         {"FAT copies that differ by a bit", copies, "the FAT copies differ: the first is read", ""},
         {"a boot sector that claims more than the file", claims,
