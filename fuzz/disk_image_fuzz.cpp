@@ -3,11 +3,14 @@
 // every file read through its chain. Whatever the bytes, the walk ends,
 // lists no more entries than the disk has room for, and a file whose chain
 // checks out gives exactly its size in bytes, the same read forwards in
-// pieces as read backwards. Reads are capped per input so that many
-// entries sharing one long chain cannot make a run slow.
+// pieces as read backwards. Then the same bytes as a container of their
+// disks: every entry it lets open reads its listed size. Reads are capped
+// per input so that many entries sharing one long chain cannot make a run
+// slow.
 #include <cstring>
 #include <vector>
 
+#include "container/disk_container.h"
 #include "disk/disk_file.h"
 #include "disk/disk_image.h"
 #include "disk/disk_tree.h"
@@ -76,6 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t room =
             volume.layout.rootEntries + std::uint64_t{volume.LastCluster()} * volume.ClusterBytes() / 32u;
         FUZZ_CHECK(checker.entries <= room);
+    }
+    std::unique_ptr<Container> container = OpenDiskContainer(OpenDisks(bytes));
+    if (!container) return 0;
+    std::vector<std::uint8_t> piece(4096);
+    for (std::size_t i = 0; i < container->Entries().size(); ++i) {
+        const ContainerEntry& entry = container->Entries()[i];
+        FUZZ_CHECK(!entry.path.empty());
+        std::unique_ptr<EntrySource> source = container->OpenFile(i);
+        FUZZ_CHECK((source != nullptr) == (!entry.folder && entry.problem.empty()));
+        int error = 0;
+        if (!source || bytesRead + entry.size > kMostBytesRead || !source->Open(error)) continue;
+        std::uint64_t held = 0;
+        FUZZ_CHECK(source->Size(held) && held == entry.size);
+        for (std::uint64_t at = 0; at < held;) {
+            const std::size_t got = source->ReadAt(at, piece.data(), piece.size());
+            FUZZ_CHECK(got > 0);
+            at += got;
+        }
+        bytesRead += held;
+        source->Close();
     }
     return 0;
 }
