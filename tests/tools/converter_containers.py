@@ -449,7 +449,9 @@ CASES = [
 
 # The cases that need the archive library.
 WITH_ARCHIVES = {whole_tree, expanding_zip, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep,
-                 many_large_in_zip, hard_disks_tree}
+                 many_large_in_zip}
+
+WITH_ARCHIVES.add(hard_disks_tree)  # its HDS inside a ZIP
 
 
 def main():
