@@ -108,8 +108,10 @@ DiskSet OpenDisks(ByteSource& bytes) {
         set.status = DiskOpen::Unreadable;
         return set;
     }
-    // Headers first: a hard disk or a D88 may have any size, a floppy's too.
-    if (OpenHardDisk(bytes, fileSize, head, got, set) || OpenDim(bytes, fileSize, head, got, set) ||
+    // Headers first, the surest first (a SASI disk's table is only four
+    // bytes at 0x400, where a DIM's first track lies): any of them may
+    // have a floppy's size too.
+    if (OpenDim(bytes, fileSize, head, got, set) || OpenHardDisk(bytes, fileSize, head, got, set) ||
         OpenD88(bytes, fileSize, head, got, set) || OpenRawFloppy(bytes, fileSize, head, got, set)) {
         if (set.status == DiskOpen::NotDiskImage) set.status = DiskOpen::Opened;
     }
