@@ -402,6 +402,9 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     // The most cylinders a drive steps to, as the boot sector says; a KiB more is no floppy.
     Bytes eighty = Floppy(Boot::FormatX, {1024, 1280, 2, 192}).bytes();
     ASSERT_EQ(eighty.size(), 1310720u);
+    // A DIM's boot sector holding a SASI disk's table signature at the file's 0x400.
+    Bytes dimLikeSasi = Floppy(Boot::FormatX).Dim();
+    std::memcpy(&dimLikeSasi[0x400], "X68K", 4);
     Bytes eightyAndAKiB = eighty;
     eightyAndAKiB.resize(eighty.size() + 1024, 0);
     const Case cases[] = {
@@ -417,6 +420,7 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
         {"unusable block", badBlock, DiskOpen::Opened, VolumeStatus::Mounted},
         {"2HD cut to a 2HC's size", twoHC, DiskOpen::Opened, VolumeStatus::Mounted},
         {"80 cylinders", eighty, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"a DIM holding X68K at 0x400", dimLikeSasi, DiskOpen::Opened, VolumeStatus::Mounted},
         {"80 cylinders and a KiB", eightyAndAKiB, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
     };
     for (const Case& c : cases) {
