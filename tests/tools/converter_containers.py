@@ -234,6 +234,24 @@ def shift_jis_disk(root):
                                 b"CAT.ECG": picture(2, 2, seed=23), b"default.epl": eel_palette(23)})
 
 
+def shift_jis_hard(root):
+    """The same Shift-JIS names on a hard disk's second partition and on a D88."""
+    sj = SJIS_FOLDER + b"/" + SJIS_PICTURE
+    disk(root, "sj/NAMES.HDS", {b"PART2/" + sj + b".ECG": picture(4, 3, seed=41),
+                                b"PART2/" + sj + b".epl": eel_palette(41),
+                                b"PART1/CAT.ECG": picture(2, 2, seed=42), b"PART1/default.epl": eel_palette(42)},
+         "--hds")
+    disk(root, "sj/NAMES.D88", {sj + b".ECG": picture(3, 4, seed=43), sj + b".EPL": raw_palette(43)}, "--d88")
+
+
+def sj_hard_outputs(folder, picture_name):
+    sj = SJIS_FOLDER + b"/" + SJIS_PICTURE
+    return {"out/NAMES.HDS/PART1/CAT.png": out_of("sj/NAMES.HDS", "PART1/CAT.ECG", "PART1/default.epl"),
+            f"out/NAMES.HDS/PART2/{folder}/{picture_name}.png": out_of("sj/NAMES.HDS", b"PART2/" + sj + b".ECG",
+                                                                       b"PART2/" + sj + b".epl"),
+            f"out/NAMES.D88/{folder}/{picture_name}.png": out_of("sj/NAMES.D88", sj + b".ECG", sj + b".EPL")}
+
+
 SJ_PICTURE = out_of("sj/NAMES.XDF", SJIS_FOLDER + b"/" + SJIS_PICTURE + b".ECG",
                     SJIS_FOLDER + b"/" + SJIS_PICTURE + b".epl")
 SJ_CAT = {"out/CAT.png": out_of("sj/NAMES.XDF", "CAT.ECG", "default.epl")}
@@ -417,6 +435,12 @@ CASES = [
          [summary(2)], dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), windows=False),
     Case("Windows: always as UTF-8", shift_jis_disk, ["-r", "-o", "out", "sj/NAMES.XDF"], 0, [summary(2)],
          dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), native=False),
+    Case("Shift-JIS names on a hard disk's partition and a D88 written as they are", shift_jis_hard,
+         ["-r", "-o", "out", "sj"], 0,
+         [summary(3), "ecgconv: 2 names are Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8"],
+         sj_hard_outputs(raw_name(SJIS_FOLDER), raw_name(SJIS_PICTURE)), windows=False),
+    Case("Windows: as UTF-8", shift_jis_hard, ["-r", "-o", "out", "sj"], 0, [summary(3)],
+         sj_hard_outputs("\u30bd", "\u8868"), native=False),
     Case("a container in a container entered; one deeper named as passed over", nested_too_deep,
          ["-r", "-o", "out", "n"], 0,
          [Whole("ecgconv: n/TOP.ZIP/MID.ZIP/DEEP.XDF: passed over: a disk image inside a container inside another; "
