@@ -307,6 +307,27 @@ Corpus DiskImages() {
     diskfixture::Floppy disk = SeedDisk(Boot::FormatX);
     c["formatx-cut-in-the-system-area"] = Prefix(disk.bytes(), 8 * 1024);
     c["formatx-dim-cut"] = Prefix(disk.Dim(), disk.Dim().size() - 3000);
+    // Hard disks: two small partitions (the 128-byte layout, then a FAT16
+    // one kept to its system area and first clusters) and one of another
+    // system; a SASI disk of one. The table's units are 1 KiB (SCSI) and
+    // 256 bytes (SASI).
+    diskfixture::Floppy small = SeedDisk(Boot::Human68k, tiny);
+    diskfixture::Geometry sixteen = diskfixture::PartitionGeometry(5000, 1, 48 * 1024);
+    diskfixture::Floppy big = SeedDisk(Boot::Human68k, sixteen);
+    const Bytes smallVolume = Prefix(small.bytes(), 6 * 1024);
+    c["hds-two-partitions"] = diskfixture::HardDisk(
+        true, 5016, {{"Human68k", 3, 12, smallVolume}, {"MINIX", 15, 1, {}}, {"Human68k", 16, 5000, big.bytes()}});
+    c["hdf-one-partition"] = diskfixture::HardDisk(false, 64, {{"Human68k", 12, 48, smallVolume}});
+    c["hds-partition-past-the-image"] = diskfixture::HardDisk(true, 60, {{"Human68k", 3, 12, smallVolume},
+                                                                         {"Human68k", 900, 12, {}}});
+    // D88s of the 2HD seed disk: sectors out of order, its empty tracks
+    // left out; and two images in one file.
+    std::vector<std::uint32_t> empty;
+    for (std::uint32_t t = 2; t < 154; ++t) empty.push_back(t);
+    const std::vector<std::uint8_t> order = {3, 8, 1, 6, 2, 7, 5, 4};
+    const Bytes d88 = diskfixture::D88(disk.bytes(), order, empty);
+    c["d88-out-of-order-absent-tracks"] = d88;
+    c["d88-two-images"] = diskfixture::Concat(d88, diskfixture::D88(SeedDisk(Boot::Human68k).bytes(), {}, empty));
     return c;
 }
 
@@ -315,7 +336,7 @@ Corpus DiskImages() {
 Corpus CrasherDisks() {
     Corpus c;
     diskfixture::Floppy cycle = SeedDisk(diskfixture::Boot::FormatX);
-    const std::size_t sub = cycle.ClusterOffset(6) + 4 * 32;  // ., .., CAT, SUB, then this
+    const std::size_t sub = static_cast<std::size_t>(cycle.ClusterOffset(6)) + 4 * 32;  // ., .., CAT, SUB, then this
     std::copy_n(cycle.bytes().begin() + static_cast<long>(cycle.ClusterOffset(6)), 32,
                 cycle.bytes().begin() + static_cast<long>(sub));
     std::copy_n("AGAIN      ", 11, cycle.bytes().begin() + static_cast<long>(sub));

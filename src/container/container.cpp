@@ -10,9 +10,10 @@ std::unique_ptr<Container> OpenContainer(ByteSource& bytes, const ContainerLimit
     // first bytes look like an archive's, is what its tail says.
     const TailReading tail = ReadTailOf(bytes);
     if (tail.kind == ProbeImage || tail.kind == ProbePalette) return nullptr;
-    // A disk image is known by its size or its DIM header; one of a raw
-    // image's size that holds no file system may still be an archive.
-    if (std::unique_ptr<Container> disk = OpenDiskContainer(OpenDiskImage(bytes))) return disk;
+    // A disk image is known by its header, its boot sector or its size; one
+    // of a floppy's size that holds no file system may still be an archive.
+    std::unique_ptr<Container> disk = OpenDiskContainer(OpenDisks(bytes));
+    if (disk && (!disk->Entries().empty() || !IsArchive(bytes))) return disk;
     return OpenArchiveContainer(bytes, limits);
 }
 
@@ -20,8 +21,8 @@ bool IsContainer(ByteSource& bytes) {
     const TailReading tail = ReadTailOf(bytes);
     if (tail.kind == ProbeImage || tail.kind == ProbePalette) return false;
     // A disk is listed without reading any file: cheap enough to tell.
-    if (OpenDiskContainer(OpenDiskImage(bytes))) return true;
-    return IsArchive(bytes);
+    if (IsArchive(bytes)) return true;
+    return OpenDiskContainer(OpenDisks(bytes)) != nullptr;
 }
 
 const char kEncryptedListing[] = "its listing cannot be read without its password; nothing in it is read";

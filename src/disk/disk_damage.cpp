@@ -11,6 +11,7 @@ const char* DiskDamageText(DiskDamage damage) {
     case DiskDamage::NotInImage: return "the data lies past the end of the image";
     case DiskDamage::Unreadable: return "the image cannot be read";
     case DiskDamage::TooDeep: return "folders nested too deep";
+    case DiskDamage::CrossLinked: return "its clusters are another file's too (cross-linked)";
     }
     return "damaged";
 }

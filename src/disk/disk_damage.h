@@ -12,6 +12,7 @@ enum class DiskDamage {
     NotInImage,          // the data lies past the end of a short or cut image
     Unreadable,          // the source stopped giving bytes
     TooDeep,             // folders nested deeper than any real disk holds
+    CrossLinked,         // a cluster of the chain is another file's too
 };
 
 // A short English phrase for `damage`, e.g. "the cluster chain loops".

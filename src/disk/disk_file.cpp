@@ -1,59 +1,49 @@
 #include "disk_file.h"
 
-#include "cluster_set.h"
-
 namespace {
 
-DiskDamage ClusterDamage(const Volume& volume, std::uint16_t n) {
-    if (n == 0) return DiskDamage::FreeClusterInChain;
-    if (n < kFirstCluster || n > volume.LastCluster()) return DiskDamage::ClusterOutsideDisk;
-    return DiskDamage::None;
-}
-
-DiskDamage ByteDamage(const Volume& volume, std::uint64_t offset) {
-    std::uint8_t probe[1];
-    const DiskRead read = volume.Image().Read(offset, probe, 1);
-    if (read == DiskRead::Held) return DiskDamage::None;
-    return read == DiskRead::Failed ? DiskDamage::Unreadable : DiskDamage::NotInImage;
-}
-
-// Whether the image holds cluster `n`'s bytes (an absent DIM track counts).
-// Tracks are whole multiples of 512 bytes and a stored track is one run of
-// the file, so the last byte of each 512-byte block the cluster touches,
-// and its own last byte, tell for every byte: a cluster may begin in a
-// track cut off by the file's end and end in an absent track.
-DiskDamage HeldDamage(const Volume& volume, std::uint16_t n) {
-    const std::uint64_t start = volume.ClusterOffset(n);
-    const std::uint64_t last = start + volume.ClusterBytes() - 1;
-    for (std::uint64_t blockEnd = start | 511u; blockEnd < last; blockEnd += 512) {
-        const DiskDamage damage = ByteDamage(volume, blockEnd);
-        if (damage != DiskDamage::None) return damage;
-    }
-    return ByteDamage(volume, last);
+DiskDamage HeldDamage(const Volume& volume, std::uint32_t n) {
+    return volume.Image().Holds(volume.ClusterOffset(n), volume.ClusterBytes()) == DiskRead::Held
+               ? DiskDamage::None
+               : DiskDamage::NotInImage;
 }
 
 }  // namespace
 
 DiskDamage DiskFile::Check() {
+    std::uint32_t other = 0;
+    return Walk(nullptr, 0, other);
+}
+
+DiskDamage DiskFile::Check(ClusterOwners& owners, std::uint32_t self, std::uint32_t& other) {
+    return Walk(&owners, self, other);
+}
+
+DiskDamage DiskFile::Walk(ClusterOwners* owners, std::uint32_t self, std::uint32_t& other) {
     checked_ = false;
     // An empty file reads nothing, whatever cluster it names.
     if (size_ == 0) {
         checked_ = true;
         return DiskDamage::None;
     }
-    const std::uint32_t clusterBytes = volume_->ClusterBytes();
-    const std::uint32_t needed = static_cast<std::uint32_t>((std::uint64_t{size_} + clusterBytes - 1) / clusterBytes);
-    ClusterSet passed;
-    std::uint16_t n = first_;
-    for (std::uint32_t count = 1;; ++count) {
-        DiskDamage damage = ClusterDamage(*volume_, n);
+    const std::uint64_t needed = (std::uint64_t{size_} + volume_->ClusterBytes() - 1) / volume_->ClusterBytes();
+    // The owners tell a loop as well (a cluster this file holds already),
+    // so a listing of many files needs no set of its own for each.
+    ClusterSet passed(owners != nullptr ? 0 : volume_->LastCluster());
+    std::uint32_t n = first_;
+    for (std::uint64_t count = 1;; ++count) {
+        DiskDamage damage = owners != nullptr ? CheckCluster(*volume_, n) : ClaimCluster(*volume_, n, passed);
         if (damage != DiskDamage::None) return damage;
-        if (!passed.Mark(n)) return DiskDamage::ChainLoops;
+        if (owners != nullptr) {
+            other = owners->Claim(n, self);
+            if (other == self) return DiskDamage::ChainLoops;
+            if (other != ClusterOwners::kNobody) return DiskDamage::CrossLinked;
+        }
         if (count > needed) return DiskDamage::ChainTooLong;
         damage = HeldDamage(*volume_, n);
         if (damage != DiskDamage::None) return damage;
-        const std::uint16_t next = volume_->Next(n);
-        if (next >= kEndOfChain) {
+        const std::uint32_t next = volume_->Next(n);
+        if (next == kEndOfChain) {
             if (count < needed) return DiskDamage::ChainTooShort;
             break;
         }

@@ -13,11 +13,12 @@ struct Level {
 
 }  // namespace
 
-void WalkDisk(const Volume& volume, DiskVisitor& visitor) {
+void WalkDisk(const Volume& volume, DiskVisitor& visitor, ClusterSet* folders) {
     alignas(Level) unsigned char storage[sizeof(Level) * (kMostFolderDepth + 1)];
     Level* levels = reinterpret_cast<Level*>(storage);
     char path[kMostPathBytes + 1] = {};
-    ClusterSet passed;  // every folder cluster listed so far
+    ClusterSet own(folders != nullptr ? 0 : volume.LastCluster());
+    ClusterSet& passed = folders != nullptr ? *folders : own;  // every folder cluster listed so far
     int depth = 0;
     new (&levels[0]) Level{FolderCursor(volume), 0};
     while (depth >= 0) {

@@ -3,7 +3,8 @@
 // (a byte no Shift-JIS character holds). A folder whose chain is broken,
 // runs into clusters already listed (a loop or a cross-link), or lies
 // deeper than kMostFolderDepth is reported once, after the entries it gave,
-// and the walk goes on beside it. Nothing is allocated.
+// and the walk goes on beside it. The one thing allocated is the set of
+// folder clusters passed, a bit a cluster.
 #pragma once
 
 #include "folder.h"
@@ -22,4 +23,6 @@ protected:
     ~DiskVisitor() = default;
 };
 
-void WalkDisk(const Volume& volume, DiskVisitor& visitor);
+// With `folders`, the clusters of every folder listed are marked there
+// (it must have room for the volume's clusters).
+void WalkDisk(const Volume& volume, DiskVisitor& visitor, ClusterSet* folders = nullptr);

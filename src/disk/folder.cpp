@@ -66,20 +66,10 @@ FolderCursor::FolderCursor(const Volume& volume, const DiskEntry& folder, Cluste
     : volume_(&volume), root_(false), cluster_(folder.firstCluster), passed_(&passed) {}
 
 FolderStep FolderCursor::Advance(DiskDamage& damage) {
-    const std::uint16_t next = volume_->Next(cluster_);
-    if (next >= kEndOfChain) return FolderStep::End;
-    if (next == 0) {
-        damage = DiskDamage::FreeClusterInChain;
-        return FolderStep::Damaged;
-    }
-    if (next < kFirstCluster || next > volume_->LastCluster()) {
-        damage = DiskDamage::ClusterOutsideDisk;
-        return FolderStep::Damaged;
-    }
-    if (!passed_->Mark(next)) {
-        damage = DiskDamage::ChainLoops;
-        return FolderStep::Damaged;
-    }
+    const std::uint32_t next = volume_->Next(cluster_);
+    if (next == kEndOfChain) return FolderStep::End;
+    damage = ClaimCluster(*volume_, next, *passed_);
+    if (damage != DiskDamage::None) return FolderStep::Damaged;
     cluster_ = next;
     index_ = 0;
     return FolderStep::Entry;
@@ -94,13 +84,10 @@ FolderStep FolderCursor::Next(DiskEntry& entry, DiskDamage& damage) {
             step = FolderStep::End;
         } else if (!root_ && !started_) {
             started_ = true;
-            if (cluster_ < kFirstCluster || cluster_ > volume_->LastCluster()) {
-                damage = DiskDamage::ClusterOutsideDisk;
-                step = FolderStep::Damaged;
-            } else if (!passed_->Mark(cluster_)) {
-                damage = DiskDamage::ChainLoops;
-                step = FolderStep::Damaged;
-            }
+            damage = ClaimCluster(*volume_, cluster_, *passed_);
+            // A folder's first cluster 0 names the root, which no chain reaches.
+            if (damage == DiskDamage::FreeClusterInChain) damage = DiskDamage::ClusterOutsideDisk;
+            if (damage != DiskDamage::None) step = FolderStep::Damaged;
         } else if (!root_ && index_ == perCluster) {
             step = Advance(damage);
         }
@@ -108,7 +95,8 @@ FolderStep FolderCursor::Next(DiskEntry& entry, DiskDamage& damage) {
             done_ = true;
             return step;
         }
-        const std::uint64_t at = (root_ ? volume_->RootOffset() : volume_->ClusterOffset(cluster_)) + index_ * 32u;
+        const std::uint64_t at =
+            (root_ ? volume_->RootOffset() : volume_->ClusterOffset(cluster_)) + std::uint64_t{index_} * 32u;
         std::uint8_t raw[32];
         const DiskRead read = volume_->Image().Read(at, raw, sizeof raw);
         ++index_;

@@ -44,7 +44,7 @@ private:
 
     const Volume* volume_;
     bool root_;
-    std::uint16_t cluster_ = 0;
+    std::uint32_t cluster_ = 0;
     std::uint32_t index_ = 0;  // the entry's number in the root or in the cluster
     bool started_ = false;
     bool done_ = false;

@@ -1,19 +1,25 @@
-// The Human68k file system of a floppy image: its layout from the boot
-// sector's parameter block (the FORMAT.X style, little-endian, or the
-// Human68k 2.x style, big-endian), or, on a disk with none, the 2HD
-// defaults once its FAT says it is one. A layout is trusted only when its
-// sizes fit the disk and its FAT starts with the media byte, FF, FF. The
-// volume holds the FAT (FAT12 only: no floppy has more than 4084 clusters)
-// and follows chains one step at a time; callers clamp them.
+// The Human68k file system of one disk: its layout from the boot sector's
+// parameter block (the FORMAT.X style, little-endian, or the Human68k
+// style, big-endian, as floppies and hard-disk partitions have it), or, on
+// a floppy with none, the 2HD defaults once its FAT says it is one. A
+// layout is trusted only when its sizes make a FAT and its FAT starts with
+// the media byte, FF, FF. FAT12 up to 4084 clusters, else FAT16 (its
+// entries big-endian under a big-endian block). The first FAT copy is
+// read, as the machine does; a second that differs is noted. The volume
+// holds the FAT and checks each step of a chain (ClaimCluster), the one
+// place every walk of a chain goes through.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "cluster_set.h"
+#include "disk_damage.h"
 #include "disk_image.h"
 
 enum class BootStyle {
     FormatX,   // LE block at 0x0B (FORMAT.X, and PC-style disks such as mtools makes)
-    Human68k,  // BE block at 0x12 (Human68k 2.x)
+    Human68k,  // BE block at 0x12 (Human68k floppies and hard-disk partitions)
     Defaults,  // no parameter block: the 2HD layout
 };
 
@@ -36,30 +42,37 @@ struct VolumeLayout {
     std::uint8_t media = 0;
 };
 
-constexpr std::uint16_t kFirstCluster = 2;
-constexpr std::uint16_t kEndOfChain = 0xFF8;  // and above; Human68k writes 0xFFF
+constexpr std::uint32_t kFirstCluster = 2;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFFu;  // what Next() gives for FAT12's 0xFF8.. and FAT16's 0xFFF8..
 
 class Volume {
 public:
     VolumeStatus status = VolumeStatus::NoFileSystem;
     VolumeLayout layout;
+    bool fat16 = false;
+    bool fatCopiesDiffer = false;  // the first copy is the one read
+    bool claimsMore = false;       // the layout holds more sectors than the disk: those there are are read
 
-    // The FAT's entry for cluster `n` (kFirstCluster..LastCluster()).
-    std::uint16_t Next(std::uint16_t n) const;
-    std::uint16_t LastCluster() const { return lastCluster_; }
+    // The FAT's entry for cluster `n` (kFirstCluster..LastCluster()), an
+    // end of chain as kEndOfChain.
+    std::uint32_t Next(std::uint32_t n) const;
+    std::uint32_t LastCluster() const { return lastCluster_; }
     std::uint32_t ClusterBytes() const { return layout.bytesPerSector * layout.sectorsPerCluster; }
-    std::uint64_t ClusterOffset(std::uint16_t n) const;
+    std::uint64_t ClusterOffset(std::uint32_t n) const;
     std::uint64_t RootOffset() const;
-    DiskImage& Image() const { return *image_; }
+    const DiskImage& Image() const { return *image_; }
 
 private:
-    friend Volume MountVolume(DiskImage& image);
-    // 4084 clusters and the two reserved entries, 12 bits each.
-    static constexpr std::uint32_t kFatBytes = 4086u * 3u / 2u + 1u;
+    friend Volume MountVolume(const DiskImage& image);
 
-    DiskImage* image_ = nullptr;
-    std::uint16_t lastCluster_ = 0;
-    std::uint8_t fat_[kFatBytes]{};
+    const DiskImage* image_ = nullptr;
+    std::uint32_t lastCluster_ = 0;
+    std::vector<std::uint8_t> fat_;
 };
 
-Volume MountVolume(DiskImage& image);
+Volume MountVolume(const DiskImage& image);
+
+// One cluster of a chain, checked: on the disk (a free, reserved or bad one
+// is damage); and, claimed, not passed before in this walk, which marks it.
+DiskDamage CheckCluster(const Volume& volume, std::uint32_t n);
+DiskDamage ClaimCluster(const Volume& volume, std::uint32_t n, ClusterSet& passed);

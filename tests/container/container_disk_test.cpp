@@ -132,7 +132,7 @@ TEST(DiskContainerTest, NamesDamageAndReadsTheRest) {
         {"image cut in the file",
          [](Floppy& d, std::uint16_t v, std::uint16_t, Bytes& image) {
              image = d.bytes();
-             image.resize(d.ClusterOffset(static_cast<std::uint16_t>(v + 2)));
+             image.resize(static_cast<std::size_t>(d.ClusterOffset(static_cast<std::uint16_t>(v + 2))));
          },
          "the data lies past the end of the image", ""},
     };
@@ -177,16 +177,27 @@ TEST(DiskContainerTest, TellsNoDiskFromAnUnreadableOne) {
     cutRoot.resize(8 * 1024);
     Bytes hardDisk(4096, 0);
     std::memcpy(hardDisk.data(), "X68SCSI1", 8);
+    // 60 1C, 16 printable bytes, 1024 bytes a sector at 0x12: a Human68k boot sector's start.
+    Bytes paletteLikeBoot(512, 0x41);
+    paletteLikeBoot[0] = 0x60;
+    paletteLikeBoot[1] = 0x1C;
+    paletteLikeBoot[0x12] = 0x04;
+    paletteLikeBoot[0x13] = 0x00;
     Bytes dimNoFat = Floppy(Boot::None).Dim();
     dimNoFat[256 + 1024] = 0xF9;  // the first FAT's media byte
     const Case cases[] = {
         {"empty", {}, false, ""},
         {"a text file", Bytes(100, 'a'), false, ""},
-        {"a raw image's size with no file system", Bytes(floppy.size(), 0), false, ""},
+        {"a raw palette whose colours read as a boot sector", paletteLikeBoot, false, ""},
+        {"a raw image's size with no file system", Bytes(floppy.size(), 0), true, "no Human68k file system found"},
+        {"a short raw image's size with no file system", Bytes(40 * 1024, 0), false, ""},
+        {"a byte short of a raw image's size, no file system", Bytes(floppy.size() - 1, 0), true,
+         "no Human68k file system found"},
+        {"a text file of no whole number of KiB", Bytes(5000, 'a'), false, ""},
         {"a disk that is a picture too", picture, false, ""},
         {"an image cut in its root folder", cutRoot, true, "the image ends before its folders"},
-        {"a hard-disk image", hardDisk, true, "a hard-disk image: not read"},
-        {"a DIM with no file system", dimNoFat, true, "no file system found"},
+        {"a hard-disk image with no table", hardDisk, true, "a hard disk without a partition table"},
+        {"a DIM with no file system", dimNoFat, true, "no Human68k file system found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -228,10 +228,17 @@ INSTANTIATE_TEST_SUITE_P(
                    DiskDamage::ChainTooLong},
         DamageCase{"ChainTooShort", [](Floppy& d, std::uint16_t v, Bytes&) { d.SetFat(v + 1, 0xFFF); },
                    DiskDamage::ChainTooShort},
+        // A cluster count taken in 32 bits would wrap to 0 and call it too long.
+        DamageCase{"SizeOfFourGiBOnOneCluster",
+                   [](Floppy& d, std::uint16_t v, Bytes&) {
+                       d.SetFat(v, 0xFFF);
+                       std::fill_n(d.bytes().begin() + static_cast<long>(d.RootOffset() + 32 + 28), 4, 0xFF);
+                   },
+                   DiskDamage::ChainTooShort},
         DamageCase{"RawCutInTheFile",
                    [](Floppy& d, std::uint16_t v, Bytes& image) {
                        image = d.bytes();
-                       image.resize(d.ClusterOffset(static_cast<std::uint16_t>(v + 2)));
+                       image.resize(static_cast<std::size_t>(d.ClusterOffset(static_cast<std::uint16_t>(v + 2))));
                    },
                    DiskDamage::NotInImage},
         DamageCase{"DimCutInTheFile",
@@ -274,7 +281,7 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
     disk.SetFat(looped, looped);
     const std::uint16_t cycle = disk.AddFolder(kRoot, "CYCLE");
     // A folder entry inside CYCLE naming CYCLE itself.
-    const std::size_t back = disk.ClusterOffset(cycle) + 2 * 32;
+    const std::size_t back = static_cast<std::size_t>(disk.ClusterOffset(cycle)) + 2 * 32;
     std::copy(disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)),
               disk.bytes().begin() + static_cast<long>(disk.ClusterOffset(cycle)) + 32,
               disk.bytes().begin() + static_cast<long>(back));
@@ -306,6 +313,31 @@ TEST(DiskTreeTest, BrokenFoldersAreNamedAndTheWalkEnds) {
                                                         {deepest, DiskDamage::TooDeep}};
     EXPECT_EQ(listing.damaged, expected);
     EXPECT_EQ(listing.found.count(deepest + "/D"), 0u);
+}
+
+// A root folder filled to its last entry ends there: the first data
+// cluster right after it, full of bytes that read as entries, is no part
+// of it.
+TEST(DiskTreeTest, AFullRootEndsAtItsLastEntry) {
+    Floppy disk(Boot::FormatX);
+    Bytes ghosts(1024, 0);
+    for (std::size_t at = 0; at < ghosts.size(); at += 32) {
+        std::copy_n("GHOST   ECG\x20", 12, ghosts.begin() + static_cast<long>(at));
+        ghosts[at + 28] = 10;
+    }
+    ASSERT_EQ(disk.AddFile(kRoot, "FIRST", "ECG", ghosts).cluster, kFirstCluster);
+    for (int i = 1; i < 192; ++i) disk.AddFile(kRoot, "F" + std::to_string(i), "", {});
+    ASSERT_NE(disk.bytes()[disk.RootOffset() + 191 * 32], 0) << "the root is not full";
+
+    MemoryBytes bytes(disk.bytes().data(), disk.bytes().size());
+    DiskImage image = OpenDiskImage(bytes);
+    const Volume volume = MountVolume(image);
+    ASSERT_EQ(volume.ClusterOffset(kFirstCluster), volume.RootOffset() + 192 * 32);
+    const disklisting::Listing listing = disklisting::Walk(volume);
+    EXPECT_EQ(listing.order.size(), 192u);
+    EXPECT_EQ(listing.found.count("F191"), 1u);
+    EXPECT_EQ(listing.found.count("GHOST.ECG"), 0u);
+    EXPECT_TRUE(listing.damaged.empty());
 }
 
 // Names: 18 + 3 bytes, trailing spaces and NULs cut, 0x05 read as 0xE5, and
@@ -367,10 +399,19 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
     badBlock[0x0B] = 0;  // 0 bytes a sector: the layout is the 2HD one anyway, as its FAT says
     Bytes twoHC = plain.bytes();
     twoHC.resize(1228800);
+    // The most cylinders a drive steps to, as the boot sector says; a KiB more is no floppy.
+    Bytes eighty = Floppy(Boot::FormatX, {1024, 1280, 2, 192}).bytes();
+    ASSERT_EQ(eighty.size(), 1310720u);
+    // A DIM's boot sector holding a SASI disk's table signature at the file's 0x400.
+    Bytes dimLikeSasi = Floppy(Boot::FormatX).Dim();
+    std::memcpy(&dimLikeSasi[0x400], "X68K", 4);
+    Bytes eightyAndAKiB = eighty;
+    eightyAndAKiB.resize(eighty.size() + 1024, 0);
     const Case cases[] = {
-        {"odd size", Bytes(1261567, 0), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
+        {"odd size", Bytes(1261567, 0), DiskOpen::Opened, VolumeStatus::NoFileSystem},
+        {"a text file", Bytes(5000, 0x61), DiskOpen::Opened, VolumeStatus::NoFileSystem},
         {"empty", Bytes(), DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
-        {"hard disk", hardDisk, DiskOpen::HardDisk, VolumeStatus::NoFileSystem},
+        {"hard disk without a table", hardDisk, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
         {"DIM of type 5", dimOfType5, DiskOpen::UnknownType, VolumeStatus::NoFileSystem},
         {"no block, FAT not FE", noFat, DiskOpen::Opened, VolumeStatus::NoFileSystem},
         {"no block, FAT copies differ", copiesDiffer, DiskOpen::Opened, VolumeStatus::NoFileSystem},
@@ -378,6 +419,9 @@ TEST(DiskOpenTest, NamesWhatItCannotRead) {
         {"cut in the root folder", rootCut, DiskOpen::Opened, VolumeStatus::Truncated},
         {"unusable block", badBlock, DiskOpen::Opened, VolumeStatus::Mounted},
         {"2HD cut to a 2HC's size", twoHC, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"80 cylinders", eighty, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"a DIM holding X68K at 0x400", dimLikeSasi, DiskOpen::Opened, VolumeStatus::Mounted},
+        {"80 cylinders and a KiB", eightyAndAKiB, DiskOpen::NotDiskImage, VolumeStatus::NoFileSystem},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

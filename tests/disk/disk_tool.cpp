@@ -6,12 +6,17 @@
 //                                  folder, as the reader lists them
 //   disk_tool cat IMAGE PATH       writes the file's bytes to stdout
 //   disk_tool pack [OPTIONS] IMAGE MANIFEST
-//                                  writes a 2HD image of the files MANIFEST
-//                                  lists (Pack, below), in either boot
-//                                  style or none, raw or as a DIM, with one
-//                                  file's chain made to loop, or cut short
+//                                  writes a disk of the files MANIFEST
+//                                  lists (Pack, below): a 2HD floppy in
+//                                  either boot style or none, raw, as a DIM
+//                                  or as a D88 (one image or several), or a
+//                                  SCSI or SASI hard disk of partitions;
+//                                  with one file's chain made to loop, or
+//                                  cut short; a file larger than the room
+//                                  left is refused by name
 // Exits 0 on success, 1 when the image cannot be read, has damage or lacks
 // PATH, 2 on a usage error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,13 +78,84 @@ int Write(const char* image, const std::filesystem::path& folder) {
     return 0;
 }
 
+// The layouts Pack writes a disk of.
+enum class Layout { Raw, Dim, D88, Hds, Hdf };
+
+// Where a file of the manifest goes: the volume its first path part names
+// ("PARTn" on a hard disk, "DISKn" in a D88 of several images), or the
+// only one.
+struct Placed {
+    int volume = 0;
+    std::string path;
+};
+
+bool Place(Layout layout, const std::string& path, Placed& placed) {
+    const bool hard = layout == Layout::Hds || layout == Layout::Hdf;
+    const std::string prefix = hard ? "PART" : "DISK";
+    if (!hard && (layout != Layout::D88 || path.compare(0, prefix.size(), prefix) != 0)) {
+        placed.path = path;
+        return true;
+    }
+    const std::size_t slash = path.find('/');
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    const int number = std::atoi(path.substr(prefix.size(), slash - prefix.size()).c_str());
+    if (number < 1 || number > 15) return false;
+    placed.volume = number - 1;
+    placed.path = slash == std::string::npos ? "" : path.substr(slash + 1);
+    return true;
+}
+
+// The sectors of each D88 track in an order of their own, not by number.
+const std::vector<std::uint8_t> kD88Order = {3, 8, 1, 6, 2, 7, 5, 4};
+
+// The image of the volumes in their layout: a hard disk's partitions one
+// after another from 32 KiB, a D88's images one after another; a D88
+// leaves out the tracks formatting left empty.
+Bytes Image(Layout layout, std::vector<diskfixture::Floppy>& volumes) {
+    switch (layout) {
+    case Layout::Raw: return volumes[0].bytes();
+    case Layout::Dim: return volumes[0].Dim();
+    case Layout::D88: {
+        Bytes all;
+        for (diskfixture::Floppy& volume : volumes) {
+            std::vector<std::uint32_t> empty;
+            const Bytes& bytes = volume.bytes();
+            for (std::uint32_t t = 0; t < bytes.size() / diskfixture::kTrackBytes; ++t) {
+                const auto first = bytes.begin() + static_cast<long>(t * diskfixture::kTrackBytes);
+                if (std::all_of(first, first + diskfixture::kTrackBytes, [](std::uint8_t b) { return b == 0xE5; }))
+                    empty.push_back(t);
+            }
+            all = diskfixture::Concat(all, diskfixture::D88(bytes, kD88Order, empty));
+        }
+        return all;
+    }
+    case Layout::Hds:
+    case Layout::Hdf: {
+        const bool scsi = layout == Layout::Hds;
+        const std::uint32_t unit = scsi ? 1 : 4;  // a KiB in the table's units
+        std::vector<diskfixture::Partition> partitions;
+        std::uint32_t at = 32;
+        for (diskfixture::Floppy& volume : volumes) {
+            const std::uint32_t kib = static_cast<std::uint32_t>(volume.bytes().size() / 1024);
+            partitions.push_back({"Human68k", at * unit, kib * unit, volume.bytes()});
+            at += kib;
+        }
+        return diskfixture::HardDisk(scsi, at * unit, partitions, true);
+    }
+    }
+    return {};
+}
+
 // A disk of the caller's files, as the converter's tests need them: each
 // line of MANIFEST is "d<TAB>PATH" (a folder) or "f<TAB>PATH<TAB>FILE" (a
 // file with FILE's bytes), PATH the raw bytes of its name on the disk,
-// '/' between folders, each folder before what it holds.
+// '/' between folders, each folder before what it holds. On a hard disk
+// (--hds: SCSI, FAT16 partitions; --hdf: SASI, FAT12 ones) PATH starts
+// with the partition, PART1/...; in a D88 of several images with the
+// image, DISK1/....
 int Pack(int argc, char** argv) {
     diskfixture::Boot boot = diskfixture::Boot::FormatX;
-    bool dim = false;
+    Layout layout = Layout::Raw;
     std::string loop;
     long cut = -1;
     int at = 2;
@@ -87,14 +163,32 @@ int Pack(int argc, char** argv) {
         const std::string option = argv[at];
         if (option == "--human68k") boot = diskfixture::Boot::Human68k;
         else if (option == "--no-block") boot = diskfixture::Boot::None;
-        else if (option == "--dim") dim = true;
+        else if (option == "--dim") layout = Layout::Dim;
+        else if (option == "--d88") layout = Layout::D88;
+        else if (option == "--hds") layout = Layout::Hds;
+        else if (option == "--hdf") layout = Layout::Hdf;
         else if (option == "--loop" && at + 3 < argc) loop = argv[++at];
         else if (option == "--cut" && at + 3 < argc) cut = std::atol(argv[++at]);
         else return 2;
     }
     if (at + 2 != argc) return 2;
-    diskfixture::Floppy disk(boot);
-    std::map<std::string, std::uint16_t> folders{{"", diskfixture::kRoot}};
+    const bool hard = layout == Layout::Hds || layout == Layout::Hdf;
+    // Partitions of the machine's own formatter: big-endian blocks.
+    if (hard) boot = diskfixture::Boot::Human68k;
+    const diskfixture::Geometry geometry =
+        layout == Layout::Hds ? diskfixture::PartitionGeometry(6000)
+        : layout == Layout::Hdf ? diskfixture::PartitionGeometry(3000)
+                                : diskfixture::Geometry{};
+    std::vector<diskfixture::Floppy> volumes;
+    std::vector<std::map<std::string, std::uint16_t>> folders;
+    const auto volume = [&](int index) -> diskfixture::Floppy& {
+        while (static_cast<int>(volumes.size()) <= index) {
+            volumes.emplace_back(boot, geometry);
+            folders.push_back({{"", diskfixture::kRoot}});
+        }
+        return volumes[static_cast<std::size_t>(index)];
+    };
+    volume(0);
     std::FILE* manifest = std::fopen(argv[at + 1], "rb");
     if (manifest == nullptr) return 1;
     char line[4096];
@@ -105,31 +199,43 @@ int Pack(int argc, char** argv) {
         const std::size_t tab = text.find('\t');
         if (tab == std::string::npos) continue;
         const std::size_t second = text.find('\t', tab + 1);
-        const std::string path = text.substr(tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1);
+        Placed placed;
+        done = Place(layout, text.substr(tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1), placed);
+        if (!done) break;
+        diskfixture::Floppy& disk = volume(placed.volume);
+        if (placed.path.empty()) continue;  // the partition itself
+        const std::string& path = placed.path;
         const std::size_t slash = path.rfind('/');
         const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
         const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
         const std::size_t dot = name.rfind('.');
         const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
         const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
-        const auto folder = folders.find(parent);
-        if (folder == folders.end()) done = false;
-        else if (text[0] == 'd') folders[path] = disk.AddFolder(folder->second, base, extension);
+        auto& known = folders[static_cast<std::size_t>(placed.volume)];
+        const auto folder = known.find(parent);
+        if (folder == known.end()) done = false;
+        else if (text[0] == 'd') known[path] = disk.AddFolder(folder->second, base, extension);
         else {
             Bytes data;
-            done = second != std::string::npos && ReadAll(text.c_str() + second + 1, data);
+            const char* file = text.c_str() + second + 1;
+            done = second != std::string::npos && ReadAll(file, data);
             if (!done) break;
+            const std::uint64_t clusters = (data.size() + disk.ClusterBytes() - 1) / disk.ClusterBytes();
+            if (clusters > disk.FreeClusters()) {
+                std::fprintf(stderr, "disk_tool: %s: %zu bytes, more than the disk has room for\n", file, data.size());
+                done = false;
+                break;
+            }
             const diskfixture::Written written = disk.AddFile(folder->second, base, extension, data);
-            const std::uint32_t clusters = static_cast<std::uint32_t>((data.size() + 1023) / 1024);
             // The last cluster leads back to the first: a chain that loops.
-            if (path == loop && clusters > 0) {
+            if (text.substr(tab + 1, second - tab - 1) == loop && clusters > 0) {
                 disk.SetFat(static_cast<std::uint16_t>(written.cluster + clusters - 1), written.cluster);
             }
         }
     }
     std::fclose(manifest);
     if (!done) return 1;
-    Bytes image = dim ? disk.Dim() : disk.bytes();
+    Bytes image = Image(layout, volumes);
     if (cut >= 0 && static_cast<std::size_t>(cut) < image.size()) image.resize(static_cast<std::size_t>(cut));
     return WriteAll(argv[at], image) ? 0 : 1;
 }
@@ -143,8 +249,8 @@ int main(int argc, char** argv) {
     const bool cat = argc == 4 && std::strcmp(argv[1], "cat") == 0;
     if (!list && !cat) {
         std::fprintf(stderr, "usage: disk_tool write IMAGE FOLDER | list IMAGE | cat IMAGE PATH\n"
-                             "       disk_tool pack [--human68k|--no-block] [--dim] [--loop PATH] [--cut BYTES]"
-                             " IMAGE MANIFEST\n");
+                             "       disk_tool pack [--human68k|--no-block] [--dim|--d88|--hds|--hdf] [--loop PATH]"
+                             " [--cut BYTES] IMAGE MANIFEST\n");
         return 2;
     }
     Bytes bytes;

@@ -237,6 +237,24 @@ def shift_jis_disk(root):
                                 b"CAT.ECG": picture(2, 2, seed=23), b"default.epl": eel_palette(23)})
 
 
+def shift_jis_hard(root):
+    """The same Shift-JIS names on a hard disk's second partition and on a D88."""
+    sj = SJIS_FOLDER + b"/" + SJIS_PICTURE
+    disk(root, "sj/NAMES.HDS", {b"PART2/" + sj + b".ECG": picture(4, 3, seed=41),
+                                b"PART2/" + sj + b".epl": eel_palette(41),
+                                b"PART1/CAT.ECG": picture(2, 2, seed=42), b"PART1/default.epl": eel_palette(42)},
+         "--hds")
+    disk(root, "sj/NAMES.D88", {sj + b".ECG": picture(3, 4, seed=43), sj + b".EPL": raw_palette(43)}, "--d88")
+
+
+def sj_hard_outputs(folder, picture_name):
+    sj = SJIS_FOLDER + b"/" + SJIS_PICTURE
+    return {"out/NAMES.HDS/PART1/CAT.png": out_of("sj/NAMES.HDS", "PART1/CAT.ECG", "PART1/default.epl"),
+            f"out/NAMES.HDS/PART2/{folder}/{picture_name}.png": out_of("sj/NAMES.HDS", b"PART2/" + sj + b".ECG",
+                                                                       b"PART2/" + sj + b".epl"),
+            f"out/NAMES.D88/{folder}/{picture_name}.png": out_of("sj/NAMES.D88", sj + b".ECG", sj + b".EPL")}
+
+
 SJ_PICTURE = out_of("sj/NAMES.XDF", SJIS_FOLDER + b"/" + SJIS_PICTURE + b".ECG",
                     SJIS_FOLDER + b"/" + SJIS_PICTURE + b".epl")
 SJ_CAT = {"out/CAT.png": out_of("sj/NAMES.XDF", "CAT.ECG", "default.epl")}
@@ -269,6 +287,48 @@ def many_large_in_zip(root):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as out:
         for name, data in files.items():
             out.writestr(name, data)
+
+
+# Hard disks and D88s: each partition a folder PARTn, each of several D88
+# images a folder DISKn; the same path on two partitions, each coloured by
+# the palettes of its own.
+HARD = {"PART1/CAT.ECG": picture(5, 3, seed=31), "PART1/CAT.EPL": eel_palette(31),
+        "PART2/CAT.ECG": picture(3, 4, seed=32), "PART2/default.epl": raw_palette(32)}
+SASI = {"PART1/PICS/H.ECG": picture(2, 3, seed=33), "PART1/PICS/H.EPL": eel_palette(33)}
+D88_ONE = {"D.ECG": picture(4, 3, seed=34), "D.EPL": eel_palette(34)}
+D88_TWO = {"DISK1/E.ECG": picture(3, 3, seed=35), "DISK1/default.epl": eel_palette(35),
+           "DISK2/E.ECG": picture(2, 2, seed=36), "DISK2/E.EPL": raw_palette(36)}
+ZIPPED_HARD = {"Z.ECG": picture(2, 4, seed=37), "Z.EPL": eel_palette(37)}
+
+
+def hard_disks_tree(root):
+    """An HDS of two partitions, an HDF, a D88 (its sectors out of order and
+    its empty tracks left out) and one of two images, and an HDS inside a ZIP."""
+    disk(root, "hd/TWO.HDS", HARD, "--hds")
+    disk(root, "hd/SASI.HDF", SASI, "--hdf")
+    disk(root, "hd/ONE.D88", D88_ONE, "--d88")
+    disk(root, "hd/TWO.D88", D88_TWO, "--d88")
+    disk(root, "made/IN.HDS", {"PART1/" + k: v for k, v in ZIPPED_HARD.items()}, "--hds")
+    zip_archive(root, "hd/HDS.ZIP", {"IN.HDS": (root / "made/IN.HDS").read_bytes()})
+
+
+HARD_OUTPUTS = {
+    "out/TWO.HDS/PART1/CAT.png": out_of("hd/TWO.HDS", "PART1/CAT.ECG", "PART1/CAT.EPL"),
+    "out/TWO.HDS/PART2/CAT.png": out_of("hd/TWO.HDS", "PART2/CAT.ECG", "PART2/default.epl"),
+    "out/SASI.HDF/PART1/PICS/H.png": out_of("hd/SASI.HDF", "PART1/PICS/H.ECG", "PART1/PICS/H.EPL"),
+    "out/ONE.D88/D.png": out_of("hd/ONE.D88", "D.ECG", "D.EPL"),
+    "out/TWO.D88/DISK1/E.png": out_of("hd/TWO.D88", "DISK1/E.ECG", "DISK1/default.epl"),
+    "out/TWO.D88/DISK2/E.png": out_of("hd/TWO.D88", "DISK2/E.ECG", "DISK2/E.EPL"),
+    "out/HDS.ZIP/IN.HDS/PART1/Z.png": out_of("made/IN.HDS", "PART1/Z.ECG", "PART1/Z.EPL"),
+}
+
+
+def cut_disks(root):
+    """Disks plainly meant as disks that cannot be read whole: an XDF missing
+    its last 100 bytes, an HDS whose second partition runs past its end."""
+    disk(root, "cut/SHORT.XDF", {"A.ECG": picture(3, 2, seed=38), "A.EPL": eel_palette(38)}, "--cut", "1261468")
+    disk(root, "cut/CUT.HDS", {"PART1/B.ECG": picture(2, 2, seed=39), "PART1/B.EPL": eel_palette(39),
+                               "PART2/C.ECG": picture(2, 2, seed=40)}, "--hds", "--cut", str((32 + 6000 + 100) * 1024))
 
 
 def raw_name(name):
@@ -369,6 +429,28 @@ CASES = [
                  "tree/sub/DISK.DIM/A.ECG: 3 x 2, palette tree/sub/DISK.DIM/Default.epl\n",
                  "tree/sub/OLD.HDM/B.ECG: 2 x 5, palette tree/sub/OLD.HDM/B.EPL\n"],
          check=nothing_at("tree/GAME.XDF.d")),
+    Case("hard disks and D88s: every partition and image a folder, coloured from its own palettes",
+         hard_disks_tree, ["-r", "-o", "out", "hd"], 0, [summary(7)], HARD_OUTPUTS),
+    Case("--info on hard disks and D88s", hard_disks_tree, ["--info", "-r", "hd"], 0, [],
+         stdout=["hd/HDS.ZIP/IN.HDS/PART1/Z.ECG: 2 x 4, palette hd/HDS.ZIP/IN.HDS/PART1/Z.EPL\n",
+                 "hd/ONE.D88/D.ECG: 4 x 3, palette hd/ONE.D88/D.EPL\n",
+                 "hd/SASI.HDF/PART1/PICS/H.ECG: 2 x 3, palette hd/SASI.HDF/PART1/PICS/H.EPL\n",
+                 "hd/TWO.D88/DISK1/E.ECG: 3 x 3, palette hd/TWO.D88/DISK1/default.epl\n",
+                 "hd/TWO.D88/DISK2/E.ECG: 2 x 2, palette hd/TWO.D88/DISK2/E.EPL\n",
+                 "hd/TWO.HDS/PART1/CAT.ECG: 5 x 3, palette hd/TWO.HDS/PART1/CAT.EPL\n",
+                 "hd/TWO.HDS/PART2/CAT.ECG: 3 x 4, palette hd/TWO.HDS/PART2/default.epl\n"]),
+    Case("disks that cannot be read whole named with the reason, exit 1; what they hold read", cut_disks,
+         ["-r", "-o", "out", "cut"], 1,
+         ["ecgconv: cut/CUT.HDS: damaged (a disk image): PART2: the partition ends past the end of the image",
+          "ecgconv: cut/SHORT.XDF: damaged (a disk image): the image ends inside a sector (cut short)",
+          "ecgconv: cut/CUT.HDS/PART2/C.ECG: no palette found", summary(3, failed=2, without=1)],
+         {"out/CUT.HDS/PART1/B.png": out_of("cut/CUT.HDS", "PART1/B.ECG", "PART1/B.EPL"),
+          "out/CUT.HDS/PART2/C.png": Out(staged("cut/CUT.HDS", "PART2/C.ECG"), "black"),
+          "out/SHORT.XDF/A.png": out_of("cut/SHORT.XDF", "A.ECG", "A.EPL")}),
+    Case("... named on the command line: the same", cut_disks, ["-o", "out", "cut/SHORT.XDF"], 1,
+         ["ecgconv: cut/SHORT.XDF: damaged (a disk image): the image ends inside a sector (cut short)",
+          summary(1, failed=1)],
+         {"out/A.png": out_of("cut/SHORT.XDF", "A.ECG", "A.EPL")}),
     Case("a looping chain and a cut image named, exit 1; the rest converted", looping_disk,
          ["-r", "-o", "out", "d"], 1,
          # each container's entries said in its order, as it is walked
@@ -417,6 +499,12 @@ CASES = [
          [summary(2)], dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), windows=False),
     Case("Windows: always as UTF-8", shift_jis_disk, ["-r", "-o", "out", "sj/NAMES.XDF"], 0, [summary(2)],
          dict(SJ_CAT, **{"out/\u30bd/\u8868.png": SJ_PICTURE}), native=False),
+    Case("Shift-JIS names on a hard disk's partition and a D88 written as they are", shift_jis_hard,
+         ["-r", "-o", "out", "sj"], 0,
+         [summary(3), "ecgconv: 2 names are Shift-JIS bytes, written as they are; --utf8-names writes them as UTF-8"],
+         sj_hard_outputs(raw_name(SJIS_FOLDER), raw_name(SJIS_PICTURE)), windows=False),
+    Case("Windows: as UTF-8", shift_jis_hard, ["-r", "-o", "out", "sj"], 0, [summary(3)],
+         sj_hard_outputs("\u30bd", "\u8868"), native=False),
     Case("a container in a container entered; one deeper named as passed over", nested_too_deep,
          ["-r", "-o", "out", "n"], 0,
          [Whole("ecgconv: n/TOP.ZIP/MID.ZIP/DEEP.XDF: passed over: a disk image inside a container inside another; "
@@ -473,6 +561,8 @@ CASES = [
 # The cases that need the archive library.
 WITH_ARCHIVES = {whole_tree, expanding_zip, truncated_zip, hostile_zip, windows_names_zip, nested_too_deep,
                  many_large_in_zip, archive_oddities}
+
+WITH_ARCHIVES.add(hard_disks_tree)  # its HDS inside a ZIP
 
 
 def main():
