@@ -104,27 +104,45 @@ function shiftJis(text) {
   return [...text].map((c) => table[c] || c).join('');
 }
 
+// The pixels a picture's bytes hold: its first width × height bytes.
+const pixelsHex = (bytes) => bytes.subarray(0, bytes.readUInt16BE(bytes.length - 28) * bytes.readUInt16BE(bytes.length - 26)).toString('hex');
+
+function walked(core, bytes, body) {
+  const found = core.openContainer(bytes.length, readerOf(bytes));
+  try {
+    return body(found);
+  } finally {
+    found.close();
+  }
+}
+
 test('Shift-JIS names ending in 0x5C stay whole in every LZH header level and an unflagged ZIP', async () => {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
   const archives = [['LZH level 0', lzh('az0'), 'an LZH archive'], ['LZH level 1', lzh('a1'), 'an LZH archive'],
     ['LZH level 2', lzh('a'), 'an LZH archive'], ['ZIP', shiftJisZip(), 'a ZIP archive']];
   for (const [what, bytes, kind] of archives) {
-    const found = core.expand(bytes.length, readerOf(bytes));
-    assert.strictEqual(found.kind, kind, what);
-    assert.deepStrictEqual(found.problems, [], what);
-    assert.deepStrictEqual(hexOf(found.files.map(({ path: p, bytes: b }) => [p, b])), hexOf(Object.entries(files)), what);
+    walked(core, bytes, (found) => {
+      assert.strictEqual(found.kind, kind, what);
+      assert.deepStrictEqual(found.problems, [], what);
+      const paths = [...found.pictures.map((p) => p.path), ...found.palettes.map((p) => p.path)];
+      assert.deepStrictEqual(paths.sort(), Object.keys(files).sort(), what);
+      for (const picture of found.pictures) {
+        const got = core.decodePicture(found, picture, { output: 'rows' });
+        assert.strictEqual(Buffer.from(got.rows).toString('hex'), pixelsHex(files[picture.path]), `${what}: ${picture.path}`);
+      }
+      for (const palette of found.palettes) {
+        assert.strictEqual(Buffer.from(palette.bytes).toString('hex'), files[palette.path].toString('hex'), `${what}: ${palette.path}`);
+      }
+    });
   }
 });
 
 test('each picture of a level-0 LZH coloured from the palette beside it', async () => {
   const core = await loadEcgCore(fs.readFileSync(wasmFile));
-  const bytes = lzh('az0');
-  const found = core.expand(bytes.length, readerOf(bytes));
-  const inside = Object.fromEntries(found.files.map(({ path: p, bytes: b }) => [p, Buffer.from(b)]));
-  const list = core.listing(Object.keys(inside).map((name) => ({ name, size: inside[name].length })));
-  const read = (i, offset, count) => inside[list.names[i]].subarray(offset, offset + count);
-  for (const [picture, palette] of [['表.ECG', '表.epl'], ['ソ/表示ソ.ECG', 'ソ/default.epl'], ['画像/表示ソ.ECG', '画像/default.epl']]) {
-    const got = core.decode(inside[picture], list, list.names.indexOf(picture), read, { output: 'none', paletteForAll: -1 });
-    assert.strictEqual(list.names[got.palette], palette, picture);
-  }
+  walked(core, lzh('az0'), (found) => {
+    const paletteOf = Object.fromEntries(found.pictures.map((p) => [p.path, p.facts.palette]));
+    for (const [picture, palette] of [['表.ECG', '表.epl'], ['ソ/表示ソ.ECG', 'ソ/default.epl'], ['画像/表示ソ.ECG', '画像/default.epl']]) {
+      assert.strictEqual(paletteOf[picture], palette, picture);
+    }
+  });
 });
