@@ -441,9 +441,11 @@ CASES = [
                  "hd/TWO.HDS/PART2/CAT.ECG: 3 x 4, palette hd/TWO.HDS/PART2/default.epl\n"]),
     Case("disks that cannot be read whole named with the reason, exit 1; what they hold read", cut_disks,
          ["-r", "-o", "out", "cut"], 1,
-         ["ecgconv: cut/CUT.HDS: damaged (a disk image): PART2: the partition ends past the end of the image",
+         # a disk's damage said after what it holds, as it is walked
+         ["ecgconv: cut/CUT.HDS/PART2/C.ECG: no palette found",
+          "ecgconv: cut/CUT.HDS: damaged (a disk image): PART2: the partition ends past the end of the image",
           "ecgconv: cut/SHORT.XDF: damaged (a disk image): the image ends inside a sector (cut short)",
-          "ecgconv: cut/CUT.HDS/PART2/C.ECG: no palette found", summary(3, failed=2, without=1)],
+          summary(3, failed=2, without=1)],
          {"out/CUT.HDS/PART1/B.png": out_of("cut/CUT.HDS", "PART1/B.ECG", "PART1/B.EPL"),
           "out/CUT.HDS/PART2/C.png": Out(staged("cut/CUT.HDS", "PART2/C.ECG"), "black"),
           "out/SHORT.XDF/A.png": out_of("cut/SHORT.XDF", "A.ECG", "A.EPL")}),
