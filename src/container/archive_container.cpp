@@ -89,7 +89,12 @@ private:
 };
 
 bool ArchiveContainer::List() {
-    if (!reader_.Open()) return false;
+    if (!reader_.Open()) {
+        // An archive past a bound, or wanting memory, is one all the same.
+        if (reader_.Refusal().empty()) return false;
+        damage_ = reader_.Refusal();
+        return true;
+    }
     for (;;) {
         archive_entry* header = nullptr;
         const ArchiveStep step = reader_.Next(header);
@@ -255,7 +260,7 @@ std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const Contain
 bool IsArchive(ByteSource& bytes) {
     // On the heap: the reader's buffer would fill a small thread stack.
     auto reader = std::make_unique<ArchiveReader>(bytes);
-    if (!reader->Open()) return false;
+    if (!reader->Open()) return !reader->Refusal().empty();
     archive_entry* header = nullptr;
     switch (reader->Next(header)) {
     case ArchiveStep::Entry: return true;

@@ -32,6 +32,7 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     // One part, raw[start, i), at a time; the names are short, and every
     // caller of a listing makes one per entry.
     std::size_t i = 0;
+    std::size_t parts = 0;
     for (;;) {
         const std::size_t start = i;
         while (i < raw.size() && !IsSeparator(raw[i])) i += CharacterBytes(raw, i);
@@ -46,6 +47,10 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
                              (length >= 2 && IsAsciiLetter(part[0]) && part[1] == ':');
         if (outside) break;
         if (!dropped) {
+            if (++parts > kMostEntryParts) {
+                path.clear();
+                return EntryPath::TooDeep;
+            }
             if (!path.empty()) path += '/';
             path.append(part, length);
         }
@@ -59,11 +64,14 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     return EntryPath::Outside;
 }
 
+static_assert(kMostEntryParts == 255, "the problem's text names the bound");
+
 const char* EntryPathProblem(EntryPath result) {
     switch (result) {
     case EntryPath::Safe: return "";
     case EntryPath::Outside: return "its name leads outside the archive";
     case EntryPath::Empty: return "it has no name";
+    case EntryPath::TooDeep: return "its name is more than 255 folders deep";
     }
     return "its name cannot be used";
 }
