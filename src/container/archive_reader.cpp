@@ -197,8 +197,8 @@ bool ArchiveReader::Open() {
     entryBytes_ = 0;
     inEntry_ = false;
     if (!bytes_->Size(size_) || size_ > (std::uint64_t{1} << 62)) return false;
-    const std::uint64_t scaled =
-        size_ > UINT64_MAX / bounds_.workPerByte ? UINT64_MAX : size_ * bounds_.workPerByte;
+    const std::uint64_t perByte = bounds_.workPerByte;
+    const std::uint64_t scaled = perByte != 0 && size_ > UINT64_MAX / perByte ? UINT64_MAX : size_ * perByte;
     workBound_ = std::max(bounds_.workFloor, scaled);
     // The same bytes each pass: the candidates are found once.
     if (!candidatesFound_) candidates_ = CandidatesOf(*bytes_, size_);
