@@ -232,7 +232,7 @@ def largest_picture(root):
         status, err = run(root, ["-o", "out", "--force"] + extra + ["HUGE.ECG", "AFTER.ECG"],
                           memory=None if BUILD.windows else 768 << 20)
         assert status == 1, (extra, status, err)
-        assert "HUGE.ECG: " in err and ("cannot be held in memory" in err or "cannot be converted" in err), err
+        assert "HUGE.ECG: 32768 x 32768 picture cannot be held in memory: " in err, err
         assert "terminate" not in err, err
         assert converted(root, "AFTER.png"), err
 
