@@ -20,10 +20,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // One file of `data` as a ustar archive, its two end blocks after it.
 inline Bytes Tar(const std::string& name, const Bytes& data) {
-    Bytes header(512, 0);
-    std::memcpy(header.data(), name.data(), std::min<std::size_t>(name.size(), 100));
+    Bytes out(512 + (data.size() + 511) / 512 * 512 + 1024, 0);
+    std::uint8_t* header = out.data();
+    std::memcpy(header, name.data(), std::min<std::size_t>(name.size(), 100));
     const auto octal = [&](std::size_t at, std::size_t width, std::uint64_t value) {
-        std::snprintf(reinterpret_cast<char*>(header.data() + at), width, "%0*llo", static_cast<int>(width - 1),
+        std::snprintf(reinterpret_cast<char*>(header + at), width, "%0*llo", static_cast<int>(width - 1),
                       static_cast<unsigned long long>(value));
     };
     octal(100, 8, 0644);
@@ -32,14 +33,12 @@ inline Bytes Tar(const std::string& name, const Bytes& data) {
     octal(124, 12, data.size());
     octal(136, 12, 733924860);
     header[156] = '0';
-    std::memcpy(header.data() + 257, "ustar\0" "00", 8);
-    std::memset(header.data() + 148, ' ', 8);
+    std::memcpy(header + 257, "ustar\0" "00", 8);
+    std::memset(header + 148, ' ', 8);
     unsigned sum = 0;
-    for (std::uint8_t byte : header) sum += byte;
-    std::snprintf(reinterpret_cast<char*>(header.data() + 148), 8, "%06o", sum);
-    Bytes out = header;
-    out.insert(out.end(), data.begin(), data.end());
-    out.resize((out.size() + 511) / 512 * 512 + 1024, 0);
+    for (std::size_t i = 0; i < 512; ++i) sum += header[i];
+    std::snprintf(reinterpret_cast<char*>(header + 148), 8, "%06o", sum);
+    if (!data.empty()) std::memcpy(out.data() + 512, data.data(), data.size());
     return out;
 }
 
