@@ -15,15 +15,13 @@ if(TARGET ecg_libarchive)
   return()
 endif()
 
-# Natively, where Debian's libarchive-dev (or liblzma-dev, whose memory
-# limit the reader of xz streams sets itself) is missing, no target is
-# defined and the containers read disk images alone.
+# Natively, where Debian's libarchive-dev is missing, no target is defined
+# and the containers read disk images alone.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   find_package(LibArchive QUIET)
-  find_package(LibLZMA QUIET)
-  if(LibArchive_FOUND AND LibLZMA_FOUND)
+  if(LibArchive_FOUND)
     add_library(ecg_libarchive INTERFACE)
-    target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive LibLZMA::LibLZMA)
+    target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive)
   endif()
   return()
 endif()

@@ -50,6 +50,6 @@ std::size_t StreamBytes::ReadAt(std::uint64_t offset, std::uint8_t* into, std::s
 bool StreamBytes::ReadLast(std::uint8_t* into, std::size_t count) {
     positionKnown_ = false;
     // A stream shorter than `count` cannot be positioned before its start.
-    return count <= kMostOffset && SeekTo(stream_, -static_cast<Offset>(count), SEEK_END) == 0 &&
+    return std::uint64_t{count} <= kMostOffset && SeekTo(stream_, -static_cast<Offset>(count), SEEK_END) == 0 &&
            std::fread(into, 1, count, stream_) == count;
 }
