@@ -15,6 +15,7 @@
 #include "archive_writer.h"
 #include "container/archive_reader.h"
 #include "container_reading.h"
+#include "lzh_fixture.h"
 #include "zip_fixture.h"
 
 namespace {
@@ -279,6 +280,40 @@ TEST(ArchiveBoundsTest, RefusesXzAskingForMoreMemoryThanItsBound) {
             ASSERT_EQ(container->Entries().size(), 1u);
             EXPECT_EQ(ReadThroughSource(*container, 0), picture);
         }
+    }
+}
+
+// An entry the library reads to its end without an error, but shorter
+// than its header says: a stored LZH entry whose original size is more
+// than the bytes stored (their check sum right), which the library gives
+// as far as they go. (A ZIP's the library refuses itself: "ZIP
+// uncompressed data is wrong size".) Listed with what it claims and holds,
+// never read as a picture cut short; the one beside it reads.
+TEST(ArchiveBoundsTest, RefusesAnEntryShorterThanItsHeaderSays) {
+    const Bytes good = Pattern(500, 8);
+    struct Case {
+        const char* name;
+        long claimed;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"shorter by 400 bytes", 1000, "it claims 1000 bytes but holds 600"},
+        {"shorter by one byte", 601, "it claims 601 bytes but holds 600"},
+        {"as long as it says", 600, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes archive =
+            lzhfixture::StoredLzh({{"SHORT.ECG", Pattern(600, 9), c.claimed}, {"GOOD.ECG", good}});
+        MemoryBytes bytes(nullptr, 0);
+        std::unique_ptr<Container> container = Open(archive, bytes);
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->Damage(), "");
+        const auto listed = ByPath(*container);
+        ASSERT_EQ(listed.count("SHORT.ECG"), 1u);
+        EXPECT_EQ(listed.at("SHORT.ECG")->problem, c.problem);
+        EXPECT_EQ(container->OpenFile(IndexOf(*container, "SHORT.ECG")) == nullptr, !c.problem.empty());
+        EXPECT_EQ(ReadThroughSource(*container, IndexOf(*container, "GOOD.ECG")), good);
     }
 }
 
