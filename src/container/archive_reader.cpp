@@ -249,7 +249,7 @@ bool ArchiveReader::OverWork() {
         refusal_ = "the archive expands past " + std::to_string(workBound_ >> 20) +
                    " MiB, the most read from one of its size (" + std::to_string(bounds_.workPerByte) +
                    " times its size, " + std::to_string(bounds_.workFloor >> 20) +
-                   " MiB at least); the rest is not read";
+                   " MiB at least)";
     }
     return true;
 }
