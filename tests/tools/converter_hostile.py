@@ -254,13 +254,17 @@ def files_past_2_gib(root):
 def main():
     failures = []
     for function in CASES:
-        with tempfile.TemporaryDirectory() as folder:
-            try:
-                function(pathlib.Path(folder))
-            except AssertionError as error:
-                failures.append(f"{function.__name__}: {error}")
-            except subprocess.TimeoutExpired:
-                failures.append(f"{function.__name__}: still running after {TIMEOUT} s")
+        folder = tempfile.mkdtemp()
+        try:
+            function(pathlib.Path(folder))
+        except AssertionError as error:
+            failures.append(f"{function.__name__}: {error}")
+        except subprocess.TimeoutExpired:
+            failures.append(f"{function.__name__}: still running after {TIMEOUT} s")
+        finally:
+            # rm, not Python's rmtree: a converter at fault may leave folders
+            # thousands deep, past the recursion rmtree can go.
+            subprocess.run(["rm", "-rf", folder], timeout=TIMEOUT, check=False)
     return report(failures, f"{len(CASES)} cases")
 
 
