@@ -10,7 +10,8 @@ bits) under Wine. Each case makes its inputs in a fresh temporary folder:
 small archives holding gigabytes (bzip2 streams of zeros one after
 another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
-hand: no encoder writes one), and files past 2, 4 GiB as sparse files.
+hand: no encoder writes one) and a 7z's LZMA coder asking for as much, and
+files past 2, 4 GiB as sparse files.
 """
 import binascii
 import bz2
@@ -145,6 +146,27 @@ def huge_dictionary_xz(path):
     pathlib.Path(path).write_bytes(bytes(xz))
 
 
+def huge_dictionary_7z(path, folder):
+    """A 7z of CAT.ECG whose LZMA coder asks for a 4 GiB dictionary: packed
+    by 7z with its header left plain, the coder's dictionary then patched
+    and the header's check sums mended."""
+    (folder / "CAT.ECG").write_bytes(GOOD)
+    subprocess.run(["7z", "a", "-m0=lzma", "-mhc=off", "-mhe=off", str(path), "CAT.ECG"], cwd=folder, check=True,
+                   capture_output=True, timeout=TIMEOUT)
+    (folder / "CAT.ECG").unlink()
+    data = bytearray(path.read_bytes())
+    offset, size, _ = struct.unpack("<QQI", data[12:32])
+    start = 32 + offset
+    header = data[start:start + size]
+    at = header.find(bytes([0x03, 0x01, 0x01, 0x05]))  # the LZMA coder, 5 bytes of properties
+    assert at >= 0, "no LZMA coder in the 7z header"
+    header[at + 5:at + 9] = struct.pack("<I", 0xFFFFFFFF)
+    data[start:start + size] = header
+    data[28:32] = struct.pack("<I", zlib.crc32(header))
+    data[8:12] = struct.pack("<I", zlib.crc32(data[12:32]))
+    path.write_bytes(bytes(data))
+
+
 def big_tar(path, size, before, after):
     """A sparse tar: the pictures `before`, an entry BIG of zeros making it
     `size` bytes in all, the pictures `after`."""
@@ -218,6 +240,25 @@ def xz_dictionary(root):
     assert status == 1, (status, err)
     assert "its xz compression needs 4097 MiB of memory, more than the 128 MiB allowed" in err, err
     assert "not an ECG picture" not in err, err
+    assert converted(root, "AFTER.png"), err
+
+
+@case
+def sevenzip_dictionary(root):
+    """A 7z whose LZMA coder asks for a 4 GiB dictionary, which the library
+    allocates as asked: ecgconv.exe (32 bits) cannot, and names the memory
+    for the entry and the archive; natively it is reserved, not touched,
+    and the picture converts. The run goes on either way."""
+    (root / "pack").mkdir()
+    huge_dictionary_7z(root / "dict.7z", root / "pack")
+    (root / "AFTER.ECG").write_bytes(AFTER)
+    status, err = run(root, ["-o", "out", "dict.7z", "AFTER.ECG"])
+    if BUILD.windows:
+        assert status == 1, (status, err)
+        assert BUILD.typed("dict.7z/CAT.ECG: Lzma library error: Cannot allocate memory") in err, err
+        assert "not an ECG picture" not in err, err
+    else:
+        assert status == 0 and converted(root, "CAT.png"), (status, err)
     assert converted(root, "AFTER.png"), err
 
 
