@@ -3,10 +3,12 @@
 its bounds, and the pictures beside it and the inputs after it are still
 converted.
 
-usage: converter_hostile.py ECGCONV [WINE_RUN PREFIX]
+usage: converter_hostile.py [--sanitized] ECGCONV [WINE_RUN PREFIX]
 
 With WINE_RUN and PREFIX, ECGCONV is the Windows build's ecgconv.exe (32
-bits) under Wine. Each case makes its inputs in a fresh temporary folder:
+bits) under Wine. --sanitized: ECGCONV is built with a sanitizer, which
+cannot run in the address space the largest picture's case gives a native
+converter; that case is then passed over, and said so. Each case makes its inputs in a fresh temporary folder:
 small archives holding gigabytes (bzip2 streams of zeros one after
 another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
@@ -32,7 +34,8 @@ from converter_run import Build, as_a_user_starts_it
 from fixture_recipes import picture, tail
 from report import report
 
-BUILD = Build(sys.argv[1:])
+SANITIZED = sys.argv[1:2] == ["--sanitized"]
+BUILD = Build(sys.argv[2:] if SANITIZED else sys.argv[1:])
 TIMEOUT = 300  # a bound that does not hold shows as minutes, not as this
 GIB = 1 << 30
 
@@ -267,6 +270,9 @@ def largest_picture(root):
     """A picture of 2^30 pixels, the most documented, where it cannot be
     held (ecgconv.exe's 32 bits; natively an address space of 768 MiB):
     refused by name, with --thumbnail too, and the run goes on."""
+    if SANITIZED and not BUILD.windows:
+        print("largest_picture: passed over (a sanitizer needs more address space than this case gives)")
+        return
     write_sparse(root / "HUGE.ECG", {GIB: tail(32768, 32768, b".ECG")}, GIB + 32)
     (root / "AFTER.ECG").write_bytes(AFTER)
     for extra in [[], ["--thumbnail", "64"]]:
