@@ -40,15 +40,17 @@ TIMEOUT = 300  # a bound that does not hold shows as minutes, not as this
 GIB = 1 << 30
 
 
-def run(root, args, memory=None):
-    """The converter on `args` in `root`; natively under an address-space
-    limit of `memory` bytes when given (a 32-bit program's room, here)."""
+def run(root, args, memory=None, output=False):
+    """The converter on `args` in `root`: its status and stderr (and stdout
+    with `output`); natively under an address-space limit of `memory`
+    bytes when given (a 32-bit program's room, here)."""
     def start():
         as_a_user_starts_it()
         if memory is not None:
             resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
     result = subprocess.run(BUILD.command(args), cwd=root, capture_output=True, timeout=TIMEOUT, preexec_fn=start)
-    return result.returncode, result.stderr.decode(BUILD.encoding, "replace")
+    said = result.returncode, result.stderr.decode(BUILD.encoding, "replace")
+    return said + (result.stdout.decode(BUILD.encoding, "replace"),) if output else said
 
 
 def tar_header(name, size):
@@ -231,6 +233,25 @@ def zip_of_gigabytes(root):
     assert status == 1, (status, err)
     assert "the archive expands past" in err, err
     assert converted(root, "GOOD.png", "AFTER.png"), err
+
+
+@case
+def largest_picture_in_archive(root):
+    """The largest picture (2^30 pixels and its tail) gzipped in a tar of
+    some MB: within the bound of what an archive of any size may expand to,
+    so it is listed and described, not refused."""
+    head = tar_header("HUGE.ECG", GIB + 32)
+    gzip = zlib.compressobj(6, zlib.DEFLATED, 31)
+    block = bytes(16 << 20)
+    with open(root / "huge.tar.gz", "wb") as out:
+        out.write(gzip.compress(head))
+        for _ in range(GIB // len(block)):
+            out.write(gzip.compress(block))
+        out.write(gzip.compress(padded(tail(32768, 32768, b".ECG")) + bytes(1024)))
+        out.write(gzip.flush())
+    status, err, out = run(root, ["-i", "huge.tar.gz"], output=True)
+    assert status == 0, (status, err)
+    assert BUILD.typed("huge.tar.gz/HUGE.ECG: 32768 x 32768, ") in out, (out, err)
 
 
 @case
