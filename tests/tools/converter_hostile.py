@@ -290,7 +290,8 @@ def sevenzip_dictionary(root):
 def largest_picture(root):
     """A picture of 2^30 pixels, the most documented, where it cannot be
     held (ecgconv.exe's 32 bits; natively an address space of 768 MiB):
-    refused by name, with --thumbnail too, and the run goes on."""
+    refused by name, with --thumbnail too, and the run goes on; so is one
+    of 2^29 whose pixels are held but not their stretched copy."""
     if SANITIZED and not BUILD.windows:
         print("largest_picture: passed over (a sanitizer needs more address space than this case gives)")
         return
@@ -303,6 +304,13 @@ def largest_picture(root):
         assert "HUGE.ECG: 32768 x 32768 picture cannot be held in memory: " in err, err
         assert "terminate" not in err, err
         assert converted(root, "AFTER.png"), err
+    # Half of it is held, but not its copy stretched twice as wide.
+    write_sparse(root / "HALF.ECG", {GIB // 2: tail(16384, 32768, b".ECG")}, GIB // 2 + 32)
+    status, err = run(root, ["-o", "out", "--force", "-a", "2:1", "HALF.ECG", "AFTER.ECG"],
+                      memory=None if BUILD.windows else 768 << 20)
+    assert status == 1, (status, err)
+    assert "HALF.ECG: cannot be converted: " in err, err
+    assert converted(root, "AFTER.png") and not (root / "out" / "HALF.png").exists(), err
 
 
 @case
