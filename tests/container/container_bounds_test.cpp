@@ -242,7 +242,7 @@ Bytes WithDictionary(Bytes xz, std::uint8_t dictionaryBits) {
     xz.at(at + 2) = dictionaryBits;
     const Bytes covered(xz.begin() + kBlock, xz.begin() + static_cast<long>(kBlock + headerSize - 4));
     const std::uint32_t crc = zipfixture::Crc32(covered);
-    for (int i = 0; i < 4; ++i) xz.at(kBlock + headerSize - 4 + i) = static_cast<std::uint8_t>(crc >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) xz.at(kBlock + headerSize - 4 + i) = static_cast<std::uint8_t>(crc >> (8 * i));
     return xz;
 }
 

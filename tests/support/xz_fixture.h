@@ -94,7 +94,7 @@ inline Bytes Xz(const Bytes& data, std::uint8_t dictionaryBits) {
     Le32(out, static_cast<std::uint32_t>(backward));
     out.insert(out.end(), {0x00, 0x01});
     const std::uint32_t crc = Crc32Of(out, footer + 4, footer + 10);
-    for (int i = 0; i < 4; ++i) out[footer + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) out[footer + i] = static_cast<std::uint8_t>(crc >> (8 * i));
     out.insert(out.end(), {'Y', 'Z'});
     return out;
 }
