@@ -2,13 +2,15 @@
 // archive or a disk image opened, every entry listed, every file without a
 // problem read whole, a picture's palette searched for and any other file
 // entered as a container if it is one. Whatever the bytes, an
-// entry's path is never empty and, unless refused, already safe; a file
+// entry's path is never empty and, unless refused, already safe and no
+// deeper than the bound; a file
 // gives exactly its listed size, its tail the same read from the end, and
 // nothing past it; a container inside is entered once. Inputs are capped
 // at 2 KiB and a little more (an archive holding a tiny disk image) and
 // entries at 16 KiB of expansion, so that a run stays short: setting up
 // the library's readers and the allocations of a listing cost far more
 // per byte than the disk reader does.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,6 +34,8 @@ void CheckEntry(const ContainerEntry& entry) {
     // A listed path is its own safe form: nothing left to drop or refuse.
     std::string again;
     FUZZ_CHECK(MakeEntryPath(entry.path, again) == EntryPath::Safe && again == entry.path);
+    // And never deeper than the bound: no folder is made past it.
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(entry.path.begin(), entry.path.end(), '/')) < kMostEntryParts);
 }
 
 void ReadFile(Container& container, std::size_t index, std::vector<std::uint8_t>& bytes) {

@@ -20,6 +20,7 @@
 #include "eel_fixture.h"
 #include "lzh_fixture.h"
 #include "thumbnail_input.h"
+#include "xz_fixture.h"
 #include "zip_fixture.h"
 
 namespace {
@@ -383,6 +384,15 @@ Corpus ArchiveEntries() {
     c["lzh-default-palette"] = StoredLzh({{"\x83\x5C.ECG", picture}, {"DEFAULT.EPL", raw}});
     c["lzh-cut"] = Prefix(StoredLzh({{"A.ECG", picture}, {"B.ECG", picture}}), 80);
     c["disk-of-2-kib"] = TinyDisk(diskfixture::Boot::Human68k);
+    // The bounds: a path one part deeper than any read, and one at the
+    // bound; an xz tar whose header asks for 4 GiB, and one for 64 MiB.
+    std::string deep;
+    for (int i = 0; i < 255; ++i) deep += "d/";
+    c["zip-path-256-parts-deep"] = StoredZip({{"A.ECG", picture}, {deep + "X.ECG", picture}});
+    c["zip-path-255-parts-deep"] = StoredZip({{deep.substr(2) + "X.ECG", picture}});
+    const Bytes tar = xzfixture::Tar("CAT.ECG", picture);
+    c["tar-xz-dictionary-4-gib"] = xzfixture::Xz(tar, 40);
+    c["tar-xz-dictionary-64-mib"] = xzfixture::Xz(tar, 28);
     return c;
 }
 

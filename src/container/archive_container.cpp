@@ -118,7 +118,9 @@ private:
 };
 
 bool ArchiveContainer::Probe() {
-    if (!reader_.Open()) return false;
+    // An archive past a bound, or wanting memory, is one all the same: its
+    // listing says the refusal.
+    if (!reader_.Open()) return !reader_.Refusal().empty();
     archive_entry* header = nullptr;
     const ArchiveStep step = reader_.Next(header);
     kind_ = KindOf(reader_.Format());
@@ -148,7 +150,7 @@ void ArchiveContainer::PassEntries(EntryPass& pass) {
 void ArchiveContainer::List(EntryPass* pass) {
     listed_ = true;
     if (!reader_.Open()) {
-        damage_ = "it can no longer be read";
+        damage_ = reader_.Refusal().empty() ? "it can no longer be read" : reader_.Refusal();
         return;
     }
     for (;;) {
@@ -356,7 +358,7 @@ std::unique_ptr<Container> OpenArchiveContainer(ByteSource& bytes, const Contain
 bool IsArchive(ByteSource& bytes) {
     // On the heap: the reader's buffer would fill a small thread stack.
     auto reader = std::make_unique<ArchiveReader>(bytes);
-    if (!reader->Open()) return false;
+    if (!reader->Open()) return !reader->Refusal().empty();
     archive_entry* header = nullptr;
     switch (reader->Next(header)) {
     case ArchiveStep::Entry: return true;

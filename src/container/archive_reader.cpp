@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "stored_name.h"
+#include "xz_stream.h"
 #if !defined(_WIN32)
 #include <locale.h>
 #endif
@@ -87,16 +88,35 @@ private:
 la_ssize_t ReadBytes(archive* a, void* data, const void** buffer) {
     ArchiveReader& r = *static_cast<ArchiveReader*>(data);
     *buffer = r.buffer_;
-    if (r.position_ >= r.size_) return 0;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof r.buffer_, r.size_ - r.position_));
-    const std::size_t got = r.bytes_->ReadAt(r.position_, r.buffer_, want);
-    if (got == 0) {
-        // Short of the size it gave: the source failed, not an end.
-        archive_set_error(a, EIO, "the archive stopped giving bytes before its end");
+    la_ssize_t got = 0;
+    if (r.xz_) {
+        // What the library sees is the tar inside, decompressed here.
+        const long given = r.xz_->Read(r.buffer_, sizeof r.buffer_);
+        if (given < 0) {
+            archive_set_error(a, r.xz_->MemoryWanting() ? ENOMEM : EINVAL, "%s", r.xz_->Problem().c_str());
+            return -1;
+        }
+        r.xzBytes_ += static_cast<std::uint64_t>(given);
+        got = given;
+    } else {
+        if (r.position_ >= r.size_) return 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof r.buffer_, r.size_ - r.position_));
+        const std::size_t read = r.bytes_->ReadAt(r.position_, r.buffer_, want);
+        if (read == 0) {
+            // Short of the size it gave: the source failed, not an end.
+            archive_set_error(a, EIO, "the archive stopped giving bytes before its end");
+            return -1;
+        }
+        r.position_ += read;
+        got = static_cast<la_ssize_t>(read);
+    }
+    // A gzip or bzip2 stream is decompressed by the library between these
+    // calls: its count is checked here, as often as it needs bytes.
+    if (r.OverWork()) {
+        archive_set_error(a, ERANGE, "%s", r.refusal_.c_str());
         return -1;
     }
-    r.position_ += got;
-    return static_cast<la_ssize_t>(got);
+    return got;
 }
 
 la_int64_t SkipBytes(archive*, void* data, la_int64_t request) {
@@ -123,11 +143,12 @@ la_int64_t SeekBytes(archive*, void* data, la_int64_t offset, int whence) {
 // archive, and most files a converter meets are none. Each test is looser
 // than the library's own bid, which still decides.
 enum Candidate : unsigned {
-    kCompressed = 1,  // gzip, bzip2 or xz: a tar inside, nothing else
+    kCompressed = 1,  // gzip or bzip2: a tar inside, nothing else
     kZip = 2,
     kLha = 4,
     kSevenZip = 8,
     kTar = 16,
+    kXz = 32,  // xz around a tar, decompressed by XzStream
 };
 
 // A tar's first block: 512 bytes whose checksum field holds octal digits,
@@ -145,7 +166,8 @@ unsigned CandidatesOf(ByteSource& bytes, std::uint64_t size) {
     const auto starts = [&](const char* mark, std::size_t length) {
         return got >= length && std::memcmp(head, mark, length) == 0;
     };
-    if (starts("\x1F\x8B", 2) || starts("BZh", 3) || starts("\xFD" "7zXZ\0", 6)) return kCompressed | kTar;
+    if (starts("\x1F\x8B", 2) || starts("BZh", 3)) return kCompressed | kTar;
+    if (StartsAsXz(head, got)) return kXz | kTar;
     // A program with an archive appended (a self-extracting one).
     const bool program = starts("MZ", 2) || starts("\x7F" "ELF", 4);
     unsigned c = MayBeTar(head, got) ? unsigned{kTar} : 0u;
@@ -157,17 +179,27 @@ unsigned CandidatesOf(ByteSource& bytes, std::uint64_t size) {
 
 }  // namespace
 
+ArchiveReader::ArchiveReader(ByteSource& bytes, const ArchiveBounds& bounds) : bytes_(&bytes), bounds_(bounds) {}
+
 ArchiveReader::~ArchiveReader() { Close(); }
 
 void ArchiveReader::Close() {
     if (archive_) archive_read_free(archive_);
     archive_ = nullptr;
+    xz_.reset();
 }
 
 bool ArchiveReader::Open() {
     Close();
     position_ = 0;
+    refusal_.clear();
+    xzBytes_ = 0;
+    entryBytes_ = 0;
+    inEntry_ = false;
     if (!bytes_->Size(size_) || size_ > (std::uint64_t{1} << 62)) return false;
+    const std::uint64_t perByte = bounds_.workPerByte;
+    const std::uint64_t scaled = perByte != 0 && size_ > UINT64_MAX / perByte ? UINT64_MAX : size_ * perByte;
+    workBound_ = std::max(bounds_.workFloor, scaled);
     // The same bytes each pass: the candidates are found once.
     if (!candidatesFound_) candidates_ = CandidatesOf(*bytes_, size_);
     candidatesFound_ = true;
@@ -179,8 +211,8 @@ bool ArchiveReader::Open() {
     if (candidates_ & kCompressed) {
         archive_read_support_filter_gzip(archive_);
         archive_read_support_filter_bzip2(archive_);
-        archive_read_support_filter_xz(archive_);
     }
+    if (candidates_ & kXz) xz_ = std::make_unique<XzStream>(*bytes_, size_, bounds_.decoderMemory);
     if (candidates_ & kLha) {
         archive_read_support_format_lha(archive_);
         // LZH names are decoded or the header refused: as the Shift-JIS of
@@ -192,29 +224,76 @@ bool ArchiveReader::Open() {
     if (candidates_ & kSevenZip) archive_read_support_format_7zip(archive_);
     archive_read_set_callback_data(archive_, this);
     archive_read_set_read_callback(archive_, ReadBytes);
-    archive_read_set_skip_callback(archive_, SkipBytes);
-    archive_read_set_seek_callback(archive_, SeekBytes);
+    // The tar inside an xz stream is read forward only.
+    if (!xz_) {
+        archive_read_set_skip_callback(archive_, SkipBytes);
+        archive_read_set_seek_callback(archive_, SeekBytes);
+    }
     if (archive_read_open1(archive_) != ARCHIVE_OK) {
+        // An archive that asks for more memory than there is, or than a
+        // bound gives, is named as such: not taken for some other file.
+        if (refusal_.empty() && archive_errno(archive_) == ENOMEM) refusal_ = Error();
         Close();
         return false;
     }
     return true;
 }
 
+bool ArchiveReader::OverWork() {
+    std::uint64_t work = std::max(entryBytes_, xzBytes_);
+    if (archive_ && archive_filter_count(archive_) > 1) {
+        work = std::max(work, static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0)));
+    }
+    if (work <= workBound_) return false;
+    if (refusal_.empty()) {
+        refusal_ = "the archive expands past " + std::to_string(workBound_ >> 20) +
+                   " MiB, the most read from one of its size (" + std::to_string(bounds_.workPerByte) +
+                   " times its size, " + std::to_string(bounds_.workFloor >> 20) +
+                   " MiB at least)";
+    }
+    return true;
+}
+
+// The rest of the current entry's data, read and counted where skipping it
+// would decompress it anyway (a compressed tar; a 7z's solid block), so
+// that no skip costs more than the bound.
+bool ArchiveReader::DrainEntry() {
+    const bool compressed = xz_ || archive_filter_count(archive_) > 1 ||
+                            (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP;
+    if (!compressed) return true;
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int result = archive_read_data_block(archive_, &block, &size, &offset);
+        if (result == ARCHIVE_EOF) return true;
+        if (result < ARCHIVE_WARN) return false;
+        entryBytes_ += size;
+        if (OverWork()) return false;
+    }
+}
+
 ArchiveStep ArchiveReader::Next(archive_entry*& entry) {
-    if (!archive_) return ArchiveStep::Damaged;
+    if (!archive_ || !refusal_.empty()) return ArchiveStep::Damaged;
     const NamesLocale names(NamesAsBytes());
+    if (inEntry_ && !DrainEntry()) return ArchiveStep::Damaged;
+    inEntry_ = false;
     const int result = archive_read_next_header(archive_, &entry);
     if (result == ARCHIVE_EOF) return ArchiveStep::End;
     // A warning (a name not in the locale's charset, say) still gives the entry.
-    if (result == ARCHIVE_OK || result == ARCHIVE_WARN) return ArchiveStep::Entry;
+    if (result == ARCHIVE_OK || result == ARCHIVE_WARN) {
+        inEntry_ = true;
+        return ArchiveStep::Entry;
+    }
     return ArchiveStep::Damaged;
 }
 
 long ArchiveReader::Read(std::uint8_t* into, std::size_t count) {
-    if (!archive_) return -1;
+    if (!archive_ || !refusal_.empty()) return -1;
     const la_ssize_t got = archive_read_data(archive_, into, count);
-    return got < 0 ? -1 : static_cast<long>(got);
+    if (got < 0) return -1;
+    entryBytes_ += static_cast<std::uint64_t>(got);
+    return OverWork() ? -1 : static_cast<long>(got);
 }
 
 namespace {
@@ -241,6 +320,7 @@ int ArchiveReader::Format() const { return archive_ ? archive_format(archive_) :
 bool ArchiveReader::Encrypted() const { return archive_ && archive_read_has_encrypted_entries(archive_) > 0; }
 
 std::string ArchiveReader::Error() const {
+    if (!refusal_.empty()) return refusal_;
     const char* text = archive_ ? archive_error_string(archive_) : nullptr;
     std::string said = text ? text : "";
     // Some of the library's texts end in a line break; a message is one line.

@@ -5,16 +5,36 @@
 // formats are read (gzip, bzip2 and xz around a tar), never one that could
 // claim any file. Names come as the archive's bytes (Name()). The reader
 // frees what libarchive holds when destroyed; the source must outlive it.
+//
+// A pass is bounded (ArchiveBounds): the bytes it decompresses in all, and
+// the memory an xz stream's decompressor may take. Past a bound the pass
+// stops with a refusal that says which (Error()), as damage does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "eel/byte_source.h"
 
 struct archive;
 struct archive_entry;
+class XzStream;
+
+struct ArchiveBounds {
+    // What one pass may decompress: workPerByte bytes for each byte of the
+    // archive, and never less than workFloor. The floor holds the largest
+    // picture (2^30 pixels and its tail) with room for headers, from an
+    // archive of any size; 64 to 1 is more than pictures compress to once
+    // there are more than a GiB of them, and far less than a bomb's 1000
+    // to 1 and more.
+    std::uint64_t workFloor = (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20);
+    std::uint64_t workPerByte = 64;
+    // An xz stream's decompressor: twice what its strongest preset needs
+    // (xz -9, a 64 MiB dictionary); a header may ask for 4 GiB.
+    std::uint64_t decoderMemory = std::uint64_t{128} << 20;
+};
 
 enum class ArchiveStep {
     Entry,    // the next entry's header was read
@@ -24,18 +44,23 @@ enum class ArchiveStep {
 
 class ArchiveReader {
 public:
-    explicit ArchiveReader(ByteSource& bytes) : bytes_(&bytes) {}
+    explicit ArchiveReader(ByteSource& bytes, const ArchiveBounds& bounds = {});
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
     // Starts a pass from the first byte; false when the bytes are none of
-    // the formats read (or cannot be read at all).
+    // the formats read (or cannot be read at all), or when they are one but
+    // cannot be read within a bound or the memory there is: then Refusal()
+    // says why.
     bool Open();
+    // Why the last Open gave false for bytes that are an archive; "" else.
+    const std::string& Refusal() const { return refusal_; }
     // Ends the pass, giving back what the library holds.
     void Close();
     // The next entry's header into `entry` (libarchive's, valid until the
-    // next call). Its data is skipped unless read first.
+    // next call). Its data is skipped unless read first (decompressed where
+    // skipping cannot go round it, and counted).
     ArchiveStep Next(archive_entry*& entry);
     // Up to `count` bytes of the current entry's data: 0 at its end, -1 when
     // it is damaged (Error() says why).
@@ -59,9 +84,22 @@ public:
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
     std::uint8_t buffer_[16 * 1024];
+    std::unique_ptr<XzStream> xz_;  // decompressing an xz stream, during a pass
+    std::uint64_t xzBytes_ = 0;     // what it gave
+    std::string refusal_;           // a bound passed, or memory wanting
+
+    // Whether this pass has decompressed more than its bound; once it has,
+    // the refusal says so.
+    bool OverWork();
 
 private:
+    bool DrainEntry();
+
     archive* archive_ = nullptr;
+    ArchiveBounds bounds_;
+    std::uint64_t workBound_ = 0;   // this pass's
+    std::uint64_t entryBytes_ = 0;  // the entries' data given out or drained
+    bool inEntry_ = false;          // a header was read; its data may remain
     bool candidatesFound_ = false;
     unsigned candidates_ = 0;  // the formats the bytes could be in
     // Whether names are taken as the bytes stored (an LZH archive where the

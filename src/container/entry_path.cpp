@@ -20,6 +20,7 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
     // caller of a listing makes one per entry.
     const bool utf8 = IsUtf8(raw.data(), raw.size());
     std::size_t i = 0;
+    std::size_t parts = 0;
     for (;;) {
         const std::size_t start = i;
         while (i < raw.size() && !IsSeparator(raw[i])) i += CharacterBytes(raw.data(), raw.size(), i, utf8);
@@ -34,6 +35,10 @@ EntryPath MakeEntryPath(const std::string& raw, std::string& path) {
                              (length >= 2 && IsAsciiLetter(part[0]) && part[1] == ':');
         if (outside) break;
         if (!dropped) {
+            if (++parts > kMostEntryParts) {
+                path.clear();
+                return EntryPath::TooDeep;
+            }
             if (!path.empty()) path += '/';
             path.append(part, length);
         }
@@ -55,11 +60,14 @@ void RejoinShiftJisPairs(std::string& name) {
     }
 }
 
+static_assert(kMostEntryParts == 255, "the problem's text names the bound");
+
 const char* EntryPathProblem(EntryPath result) {
     switch (result) {
     case EntryPath::Safe: return "";
     case EntryPath::Outside: return "its name leads outside the archive";
     case EntryPath::Empty: return "it has no name";
+    case EntryPath::TooDeep: return "its name is more than 255 folders deep";
     }
     return "its name cannot be used";
 }

@@ -15,6 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct LzhEntry {
     std::string name;  // raw bytes, at most 255
     Bytes data;
+    long claimedOriginal = -1;  // the original size the header states; -1: the data's own
 };
 
 // CRC-16 as LZH archivers reckon it (polynomial 0xA001, reflected).
@@ -34,8 +35,10 @@ inline Bytes StoredLzh(const std::vector<LzhEntry>& entries) {
         const std::string method = "-lh0-";
         header.insert(header.end(), method.begin(), method.end());
         const std::uint32_t size = static_cast<std::uint32_t>(entry.data.size());
-        for (int copy = 0; copy < 2; ++copy)  // packed, then original size
-            for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+        const std::uint32_t original =
+            entry.claimedOriginal < 0 ? size : static_cast<std::uint32_t>(entry.claimedOriginal);
+        for (const std::uint32_t field : {size, original})  // packed, then original size
+            for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(field >> (8 * i)));
         const std::uint8_t stamp[] = {0x20, 0x60, 0x85, 0x1A};  // 12:01:00 on 1993-04-05
         header.insert(header.end(), stamp, stamp + 4);
         header.push_back(0x20);  // archive attribute

@@ -1,12 +1,15 @@
 // The tools' shared pieces under the POSIX rules: names split and joined,
 // and the guard knowing a file by its links.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "eel_fixture.h"
+#include "file_system.h"
 #include "output_guard.h"
 #include "path_text.h"
 
@@ -33,6 +36,34 @@ TEST(PathText, SplitsAndJoinsUnderThePosixRules) {
     EXPECT_EQ(OutputNameFor("a/CAT.ECG", "out", ".png"), "out/CAT.png");
 }
 
+// Every missing level made, what stands in the way named; and a path of
+// any depth (an archive's, or a caller's) costs a look at each level, not
+// a call holding a copy of its parent: 2,000 levels are made, 70,000 are
+// longer than the system takes and refused by it.
+TEST(MakeFolders, MakesEveryLevelOfAnyDepth) {
+    fixture::TempFolder temp;
+    ASSERT_EQ(MakeFolders(temp / "a/b/c"), 0);
+    struct stat status {};
+    EXPECT_EQ(stat((temp / "a/b/c").c_str(), &status), 0);
+    EXPECT_EQ(MakeFolders(temp / "a/b/c"), 0) << "once more";
+    ASSERT_EQ(MakeFolders(temp / "d//e/"), 0);
+    EXPECT_EQ(stat((temp / "d/e").c_str(), &status), 0);
+    fixture::WriteFile(temp / "f.txt", {1});
+    std::string failedAt;
+    EXPECT_EQ(MakeFolders(temp / "f.txt/g/h", &failedAt), ENOTDIR);
+    EXPECT_EQ(failedAt, temp / "f.txt");
+
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "x/";
+    ASSERT_EQ(MakeFolders(temp / deep), 0);
+    EXPECT_EQ(stat((temp / deep).c_str(), &status), 0);
+    std::string deeper;
+    for (int i = 0; i < 70000; ++i) deeper += "y/";
+    EXPECT_EQ(MakeFolders(temp / deeper, &failedAt), ENAMETOOLONG);
+    // The system refuses it where the path outgrows its limit, no sooner.
+    EXPECT_EQ((temp / deeper).compare(0, failedAt.size(), failedAt), 0);
+    EXPECT_GT(failedAt.size(), 3000u);
+}
 
 TEST(OutputGuard, KnowsAnInputByItsLinks) {
     fixture::TempFolder folder;

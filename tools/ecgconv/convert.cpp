@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "bmp_output.h"
 #include "console.h"
@@ -321,6 +322,13 @@ bool LoadGivenPalette(const std::string& path, ColourTable& table, Messages& mes
 }
 
 void ConvertPicture(const Input& input, ConversionRun& run, const GivenEntry* given) {
-    if (run.options.infoOnly) Describe(input, run, given);
-    else if (!Convert(input, run, given)) ++run.tally.failed;
+    // Memory that runs out for one picture (its copies, its thumbnail, an
+    // encoder's rows) fails that picture alone; the run goes on.
+    try {
+        if (run.options.infoOnly) Describe(input, run, given);
+        else if (!Convert(input, run, given)) ++run.tally.failed;
+    } catch (const std::bad_alloc&) {
+        run.messages.Error(input.path, "cannot be converted: " + SystemReason(ENOMEM));
+        ++run.tally.failed;
+    }
 }

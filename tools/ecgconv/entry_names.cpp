@@ -55,6 +55,9 @@ EntryName NameOfEntry(const std::string& path, bool utf8Names) {
     // Windows names are text: every part is written as UTF-8.
     const bool asText = !NamesAreBytes();
     EntryName name;
+    // Appended part by part, the folder kept as a length: a name of many
+    // parts costs its length, not its length times its parts.
+    std::size_t folderLength = 0;
     for (std::size_t start = 0; start <= path.size();) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
@@ -67,11 +70,13 @@ EntryName NameOfEntry(const std::string& path, bool utf8Names) {
         name.shown += asText ? converted : part;
         start = end + 1;
         if (name.problem.empty()) name.problem = PartProblem(part, text, converted, asText);
-        name.writtenFolder = name.written;
+        folderLength = name.written.size();
         name.writtenName = asText || utf8Names ? converted : part;
-        name.written = JoinPath(name.written, name.writtenName);
+        if (!name.written.empty()) name.written += BuildNameRules().separatorWritten;
+        name.written += name.writtenName;
         if (!asText && !utf8Names && text == NameText::ShiftJis) name.shiftJis = true;
     }
+    name.writtenFolder.assign(name.written, 0, folderLength);
     if (!name.problem.empty()) {
         name.written.clear();
         name.writtenFolder.clear();

@@ -1,7 +1,9 @@
 // ecgconv: converts X680x0 ECG pictures, one by one or whole folders of
 // them, to PNG or BMP with the plug-in's own decode, so each output matches
 // what the plug-in hands its host.
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "container_pictures.h"
@@ -110,7 +112,14 @@ int main(int argc, char** argv) {
     Options options;
     const std::string error = ParseOptions(argc, argv, options);
     Messages messages(options.quiet, ErrorTerminalColumns(), options.verbose);
-    const int status = Run(messages, options, error);
+    int status = kSomeFailed;
+    try {
+        status = Run(messages, options, error);
+    } catch (const std::bad_alloc&) {
+        // A picture's own memory fails that picture alone (convert.cpp);
+        // what is left is the list of inputs itself: said, not an abort.
+        messages.Error("cannot go on: " + SystemReason(ENOMEM) + " (the outputs written so far are kept)");
+    }
     const bool allWritten = messages.AllWritten();
     return WithMessagesLost(status, allWritten);
 }

@@ -1,6 +1,7 @@
 #include "picture_decode.h"
 
 #include <algorithm>
+#include <new>
 
 #include "decode/held_file_source.h"
 
@@ -54,7 +55,12 @@ void ReadPixels(PictureSource& file, DecodedPicture& decoded) {
     image.width = picture.width;
     image.height = picture.height;
     image.colours = picture.colours;
-    image.pixels.resize(static_cast<std::size_t>(PixelCount(picture)));
+    try {
+        image.pixels.resize(static_cast<std::size_t>(PixelCount(picture)));
+    } catch (const std::bad_alloc&) {
+        decoded.status = PictureStatus::NoMemory;
+        return;
+    }
     decoded.status = StatusOf(ReadEcgRows(file, picture, TopDownRows(image.pixels.data(), image.width)));
 }
 

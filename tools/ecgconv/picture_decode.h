@@ -19,6 +19,7 @@ enum class PictureStatus {
     CannotOpen,   // picture.systemError says why
     TooLarge,     // more pixels than one picture may have
     PictureGone,  // gone before its rows were read; picture.systemError says why
+    NoMemory,     // its rows cannot be held (a 32-bit program's address space)
 };
 
 struct DecodedPicture {
@@ -36,7 +37,7 @@ constexpr std::uint64_t kMaxPicturePixels = 1u << 30;
 // TooLarge beyond kMaxPicturePixels, decided from the tail alone.
 DecodedPicture ExamineToConvert(PictureSource& file, const char* paletteName);
 // Step two, after step one said Decoded: the rows into `decoded.image`;
-// the status says Decoded or PictureGone.
+// the status says Decoded, PictureGone or NoMemory.
 void ReadPixels(PictureSource& file, DecodedPicture& decoded);
 
 // Both steps, the file opened once for both.

@@ -1,5 +1,7 @@
 #include "picture_words.h"
 
+#include <cerrno>
+
 std::string Dimensions(std::uint64_t width, std::uint64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -13,6 +15,9 @@ std::string DecodeProblem(const DecodedPicture& decoded) {
             return "not an ECG picture (no \"EEL \" tail of type .ECG)";
         case PictureStatus::TooLarge:
             return Dimensions(picture.width, picture.height) + " picture is too large to convert";
+        case PictureStatus::NoMemory:
+            return Dimensions(picture.width, picture.height) + " picture cannot be held in memory: " +
+                   SystemReason(ENOMEM);
         case PictureStatus::PictureGone:
             return "gone before its pixels were read: " + SystemReason(picture.systemError);
         case PictureStatus::Decoded:
