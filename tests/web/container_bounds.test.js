@@ -16,7 +16,23 @@ const model = require('./model.js');
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 'ecg_web.wasm');
 
-const expand = (core, bytes) => core.expand(bytes.length, (index, offset, count) => bytes.subarray(offset, offset + count));
+// The container walked as the page walks it: its kind, its problems, and
+// each picture's path with its pixels (hex) read from it.
+function expand(core, bytes) {
+  const found = core.openContainer(bytes.length, (index, offset, count) => bytes.subarray(offset, offset + count));
+  if (found === null) return null;
+  try {
+    const files = found.pictures.map((picture) => {
+      const got = core.decodePicture(found, picture, { output: 'rows' });
+      return { path: picture.path, pixels: got.status === 'decoded' ? Buffer.from(got.rows).toString('hex') : got.status };
+    });
+    return { kind: found.kind, files, problems: found.problems };
+  } finally {
+    found.close();
+  }
+}
+// The pixels a picture's bytes hold: its first width x height bytes.
+const pixelsOf = (bytes) => bytes.subarray(0, bytes.readUInt16BE(bytes.length - 28) * bytes.readUInt16BE(bytes.length - 26)).toString('hex');
 // CRC-32 as xz and ZIP reckon it (zlib's own is not in every Node the page supports).
 const crc32 = (bytes) => {
   let crc = 0xffffffff;
@@ -107,8 +123,7 @@ test('an xz tar asking for more memory than its bound is named for it', async ()
   assert.match(huge.problems[0].message, /its xz compression needs 4097 MiB of memory, more than the 128 MiB allowed/);
   const usual = expand(core, xz(archive, 28));
   assert.deepStrictEqual(usual.problems, []);
-  assert.deepStrictEqual(usual.files.map(({ path: p, bytes }) => [p, Buffer.from(bytes).toString('hex')]),
-    [['CAT.ECG', picture.toString('hex')]]);
+  assert.deepStrictEqual(usual.files.map(({ path: p, pixels }) => [p, pixels]), [['CAT.ECG', pixelsOf(picture)]]);
 });
 
 test('a path 32,000 folders deep is refused by name, the picture beside it handed out', async () => {
