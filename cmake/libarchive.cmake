@@ -15,13 +15,18 @@ if(TARGET ecg_libarchive)
   return()
 endif()
 
-# Natively, where Debian's libarchive-dev is missing, no target is defined
-# and the containers read disk images alone.
+# Natively, Debian's libarchive-dev with liblzma-dev (the xz around a tar
+# is read through liblzma itself, under a memory limit of its own); where
+# either is missing, no target is defined and the containers read disk
+# images alone.
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   find_package(LibArchive QUIET)
-  if(LibArchive_FOUND)
+  find_package(LibLZMA QUIET)
+  if(LibArchive_FOUND AND LibLZMA_FOUND)
     add_library(ecg_libarchive INTERFACE)
-    target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive)
+    target_link_libraries(ecg_libarchive INTERFACE LibArchive::LibArchive LibLZMA::LibLZMA)
+  elseif(LibArchive_FOUND)
+    message(STATUS "liblzma-dev not found: archives are not read without it")
   endif()
   return()
 endif()
