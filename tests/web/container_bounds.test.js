@@ -1,4 +1,4 @@
-// Hostile archives as the page's module expands them: an xz tar whose
+// Hostile archives as the page's module walks them: an xz tar whose
 // header asks for a 4 GiB dictionary is named for the memory it wants (not
 // taken for a file that is no container, which the page would then call
 // no picture), one asking for 64 MiB reads; a path thousands of folders
@@ -16,7 +16,19 @@ const model = require('./model.js');
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 'ecg_web.wasm');
 
-const expand = (core, bytes) => core.expand(bytes.length, (index, offset, count) => bytes.subarray(offset, offset + count));
+// The container walked as the page walks it: {kind, files: [{path, rows}],
+// problems}, each picture's palette indices as the page draws them.
+function expand(core, bytes) {
+  const found = core.openContainer(bytes.length, (index, offset, count) => bytes.subarray(offset, offset + count));
+  if (found === null) return null;
+  try {
+    const files = found.pictures.map((picture) => ({ path: picture.path,
+      rows: picture.facts.status === 'decoded' ? Buffer.from(core.decodePicture(found, picture, { output: 'rows' }).rows) : null }));
+    return { kind: found.kind, files, problems: found.problems };
+  } finally {
+    found.close();
+  }
+}
 // CRC-32 as xz and ZIP reckon it (zlib's own is not in every Node the page supports).
 const crc32 = (bytes) => {
   let crc = 0xffffffff;
@@ -107,8 +119,8 @@ test('an xz tar asking for more memory than its bound is named for it', async ()
   assert.match(huge.problems[0].message, /its xz compression needs 4097 MiB of memory, more than the 128 MiB allowed/);
   const usual = expand(core, xz(archive, 28));
   assert.deepStrictEqual(usual.problems, []);
-  assert.deepStrictEqual(usual.files.map(({ path: p, bytes }) => [p, Buffer.from(bytes).toString('hex')]),
-    [['CAT.ECG', picture.toString('hex')]]);
+  assert.deepStrictEqual(usual.files.map(({ path: p, rows }) => [p, rows && rows.toString('hex')]),
+    [['CAT.ECG', picture.subarray(0, 12 * 8).toString('hex')]]);
 });
 
 test('a path 32,000 folders deep is refused by name, the picture beside it handed out', async () => {
