@@ -154,10 +154,7 @@ public:
 
     void Damaged(const std::string& reason, unsigned, bool) override {
         const Level& level = levels_.back();
-        const bool encrypted = reason == kEncryptedListing;
-        std::string text = std::string(encrypted ? "encrypted (" : "damaged (") + ContainerKindText(level.kind) + "): " + reason;
-        if (level.read > 0 && !encrypted) text += "; the entries before the damage are read";
-        TellText(kDamaged, std::string(), text);
+        TellText(kDamaged, std::string(), ContainerDamageText(level.kind, reason, level.read > 0));
     }
 
     bool Enter(const WalkedFile& file, ContainerKind kind) override {

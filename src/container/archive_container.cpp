@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kTailBytes = 32;
+constexpr char kEncryptedEntry[] = "encrypted; not read";
 
 // What reading a file entry again needs, beside its listed entry (whose
 // index is its header's place in the archive: every header is listed).
@@ -158,8 +159,12 @@ void ArchiveContainer::List(EntryPass* pass) {
         const ArchiveStep step = reader_.Next(header);
         if (step == ArchiveStep::End) break;
         if (step == ArchiveStep::Damaged) {
-            // A header that cannot be read for its encryption is no damage.
-            if (damage_.empty()) damage_ = reader_.Encrypted() ? kEncryptedListing : reader_.Error();
+            // A header that cannot be read for its encryption is no damage:
+            // the listing's own, or the next one past an encrypted entry.
+            const bool afterEncrypted = !entries_.empty() && entries_.back().problem == kEncryptedEntry;
+            if (damage_.empty()) {
+                damage_ = !reader_.Encrypted() ? reader_.Error() : afterEncrypted ? kEncryptedRest : kEncryptedListing;
+            }
             break;
         }
         kind_ = KindOf(reader_.Format());
@@ -204,7 +209,7 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
     } else if (type != AE_IFREG) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
-        listed.problem = "encrypted; not read";
+        listed.problem = kEncryptedEntry;
     } else {
         ReadWhole(listed, held, header, pass != nullptr ? &bytes : nullptr);
         read = true;

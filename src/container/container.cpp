@@ -26,6 +26,15 @@ bool IsContainer(ByteSource& bytes) {
 }
 
 const char kEncryptedListing[] = "its listing cannot be read without its password; nothing in it is read";
+const char kEncryptedRest[] = "the entries after an encrypted one cannot be read without its password";
+
+std::string ContainerDamageText(ContainerKind kind, const std::string& reason, bool anyRead) {
+    const bool encrypted = reason == kEncryptedListing || reason == kEncryptedRest;
+    std::string text = std::string(encrypted ? "encrypted (" : "damaged (") + ContainerKindText(kind) + "): " + reason;
+    // Said only when true: a cut before its first entry gave nothing.
+    if (anyRead && !encrypted) text += "; the entries before the damage are read";
+    return text;
+}
 
 const char* ContainerKindText(ContainerKind kind) {
     switch (kind) {

@@ -107,6 +107,14 @@ bool IsContainer(ByteSource& bytes);
 // Damage() of an archive whose listing is encrypted (a 7z made with its
 // header encrypted): not damaged, but nothing in it can be listed.
 extern const char kEncryptedListing[];
+// Damage() of an archive whose entries after an encrypted one cannot be
+// reached (a 7z's solid block is decrypted to skip it): not damaged either.
+extern const char kEncryptedRest[];
+
+// What a host says of a container's Damage(): "damaged (an LZH archive):
+// REASON", or "encrypted (...)" where a password is what is missing; and
+// that the entries before the damage are read when any were.
+std::string ContainerDamageText(ContainerKind kind, const std::string& reason, bool anyRead);
 
 // "an LZH archive", "a ZIP archive", "a disk image", ... for messages.
 const char* ContainerKindText(ContainerKind kind);

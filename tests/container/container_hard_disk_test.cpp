@@ -252,6 +252,12 @@ TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
     Floppy wrong = disk;
     wrong.SetFat(2, 0xFFF, 0);  // in the first copy only, EARLY's chain ends at its first cluster
     const Bytes firstWrong = wrong.bytes();
+    // A D88 cut inside its last sector, and one whose last tracks are gone
+    // whole (their sectors missing, not formatted).
+    Bytes d88Cut = diskfixture::D88(disk.bytes());
+    d88Cut.resize(d88Cut.size() - 100);
+    Bytes d88Short = diskfixture::D88(disk.bytes());
+    d88Short.resize(d88Short.size() - 2 * 8 * (16 + 1024) - 100);
     Bytes claims = disk.bytes();
     claims[0x0B + 8] = 0xA0;  // 2464 sectors of 1024: twice the image
     claims[0x0B + 9] = 0x09;
@@ -261,6 +267,10 @@ TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
         {"a game's disk missing its last 100 bytes", gameCut, "the image ends inside a sector (cut short)",
          "the data lies past the end of the image"},
         {"a cut that is no whole number of KiB", oddCut, "the image ends inside a sector (cut short)",
+         "the data lies past the end of the image"},
+        {"a D88 missing its last 100 bytes", d88Cut, "the image ends before the size its header gives (cut short)",
+         "the data lies past the end of the image"},
+        {"a D88 missing its last tracks", d88Short, "the image ends before the size its header gives (cut short)",
          "the data lies past the end of the image"},
         {"FAT copies that differ by a bit", copies, "the FAT copies differ: the first is read", ""},
         {"a boot sector that claims more than the file", claims,

@@ -382,7 +382,8 @@ def seven_zip(root, archive, files, *options):
 
 def archive_oddities(root):
     """A ZIP holding one name twice, a tar with a hard link, a 7z whose
-    listing is encrypted, and one cut before its first entry."""
+    listing is encrypted, one whose entries are, and one cut before its
+    first entry."""
     stage(root, "o/DUP.ZIP", {"TITLE.ECG": picture(5, 3, seed=15), "default.epl": eel_palette(15)})
     (root / "o").mkdir()
     with warnings.catch_warnings():
@@ -394,6 +395,8 @@ def archive_oddities(root):
     tar_archive(root, "o/LINK.TAR", {"A.ECG": picture(4, 3, seed=17), "default.epl": eel_palette(17)},
                 links=[("B.ECG", "A.ECG")])
     seven_zip(root, "o/ENC.7Z", {"S.ECG": picture(3, 3, seed=18)}, "-psecret", "-mhe=on")
+    # Its listing plain, its entries encrypted: what follows the first is out of reach.
+    seven_zip(root, "o/ENTRIES.7Z", {"A.ECG": picture(3, 3, seed=19), "B.ECG": picture(2, 2, seed=20)}, "-psecret")
     seven_zip(root, "made/WHOLE.7Z", {"S.ECG": picture(3, 3, seed=18)})
     (root / "o/CUT.7Z").write_bytes((root / "made/WHOLE.7Z").read_bytes()[:100])
 
@@ -543,13 +546,17 @@ CASES = [
          ["-r", "-o", "d", "d"], 0, [summary(2)],
          {"d/DISK1.XDF.d/TITLE.png": out_of("d/DISK1.XDF", "TITLE.ECG", "default.epl"),
           "d/LOOSE.png": Out("d/LOOSE.ECG", "d/LOOSE.EPL")}),
-    Case("a second entry of one name named; a hard link read as its file; an encrypted 7z listing said so; "
+    Case("a second entry of one name named; a hard link read as its file; an encrypted 7z listing said so, "
+         "and the entries an encrypted one hides; "
          "a 7z cut before its first entry claims none read", archive_oddities, ["-r", "-o", "out", "o"], 1,
          [Whole("ecgconv: o/CUT.7Z: damaged (a 7z archive): Damaged 7-Zip archive"),  # the library's words
           Whole("ecgconv: o/DUP.ZIP/TITLE.ECG: a second entry of this name; only the first is read"),
           Whole("ecgconv: o/ENC.7Z: encrypted (a 7z archive): its listing cannot be read without its password; "
                 "nothing in it is read"),
-          summary(3, failed=3)],
+          Whole("ecgconv: o/ENTRIES.7Z/A.ECG: encrypted; not read"),
+          Whole("ecgconv: o/ENTRIES.7Z: encrypted (a 7z archive): the entries after an encrypted one cannot be "
+                "read without its password"),
+          summary(3, failed=5)],
          {"out/DUP.ZIP/TITLE.png": out_of("o/DUP.ZIP", "TITLE.ECG", "default.epl"),
           "out/LINK.TAR/A.png": out_of("o/LINK.TAR", "A.ECG", "default.epl"),
           "out/LINK.TAR/B.png": out_of("o/LINK.TAR", "A.ECG", "default.epl")}),

@@ -140,6 +140,12 @@ def raw_file_name(root):
 
 OK_OUTPUT = {"out/OK.png": Out("raw/OK.ECG", "raw/default.epl")}
 
+
+def raw_palette_name(root):
+    """拡.EPL as raw Shift-JIS bytes beside a picture it does not colour."""
+    write_files(root, {os.fsdecode(b"raw/\x8a\x67.EPL"): eel_palette(8), "raw/default.epl": eel_palette(6),
+                       "raw/OK.ECG": picture(2, 2, seed=7)})
+
 CASES = [
     archive_case("7z", seven_zip, "A.7Z", False),
     archive_case("ZIP flagged UTF-8", zip_unicode, "A.ZIP", False),
@@ -159,6 +165,10 @@ CASES = [
           summary(1, failed=1)], OK_OUTPUT, native=False),
     Case("... and named by a wildcard", raw_file_name, ["-o", "out", "raw/*.ECG"], 1,
          ["ecgconv: raw/\ufffdG.ECG: cannot open: ", summary(1, failed=1)], OK_OUTPUT, native=False),
+    Case("Windows: a raw Shift-JIS palette name passed over as a palette, no failure", raw_palette_name,
+         ["-v", "-o", "out", "raw"], 0,
+         ["ecgconv: raw/\ufffdg.EPL: passed over: cannot open: the system's file calls cannot take its name "
+          "(named as a palette)"], OK_OUTPUT, native=False),
 ]
 
 

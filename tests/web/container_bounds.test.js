@@ -1,4 +1,4 @@
-// Hostile archives as the page's module expands them: an xz tar whose
+// Hostile archives as the page's module walks them: an xz tar whose
 // header asks for a 4 GiB dictionary is named for the memory it wants (not
 // taken for a file that is no container, which the page would then call
 // no picture), one asking for 64 MiB reads; a path thousands of folders
@@ -16,23 +16,19 @@ const model = require('./model.js');
 const source = process.env.ECG_SOURCE_DIR || path.join(__dirname, '..', '..');
 const wasmFile = process.env.ECG_WEB_WASM || path.join(source, 'build', 'wasm', 'ecg_web.wasm');
 
-// The container walked as the page walks it: its kind, its problems, and
-// each picture's path with its pixels (hex) read from it.
+// The container walked as the page walks it: {kind, files: [{path, rows}],
+// problems}, each picture's palette indices as the page draws them.
 function expand(core, bytes) {
   const found = core.openContainer(bytes.length, (index, offset, count) => bytes.subarray(offset, offset + count));
   if (found === null) return null;
   try {
-    const files = found.pictures.map((picture) => {
-      const got = core.decodePicture(found, picture, { output: 'rows' });
-      return { path: picture.path, pixels: got.status === 'decoded' ? Buffer.from(got.rows).toString('hex') : got.status };
-    });
+    const files = found.pictures.map((picture) => ({ path: picture.path,
+      rows: picture.facts.status === 'decoded' ? Buffer.from(core.decodePicture(found, picture, { output: 'rows' }).rows) : null }));
     return { kind: found.kind, files, problems: found.problems };
   } finally {
     found.close();
   }
 }
-// The pixels a picture's bytes hold: its first width x height bytes.
-const pixelsOf = (bytes) => bytes.subarray(0, bytes.readUInt16BE(bytes.length - 28) * bytes.readUInt16BE(bytes.length - 26)).toString('hex');
 // CRC-32 as xz and ZIP reckon it (zlib's own is not in every Node the page supports).
 const crc32 = (bytes) => {
   let crc = 0xffffffff;
@@ -123,7 +119,8 @@ test('an xz tar asking for more memory than its bound is named for it', async ()
   assert.match(huge.problems[0].message, /its xz compression needs 4097 MiB of memory, more than the 128 MiB allowed/);
   const usual = expand(core, xz(archive, 28));
   assert.deepStrictEqual(usual.problems, []);
-  assert.deepStrictEqual(usual.files.map(({ path: p, pixels }) => [p, pixels]), [['CAT.ECG', pixelsOf(picture)]]);
+  assert.deepStrictEqual(usual.files.map(({ path: p, rows }) => [p, rows && rows.toString('hex')]),
+    [['CAT.ECG', picture.subarray(0, 12 * 8).toString('hex')]]);
 });
 
 test('a path 32,000 folders deep is refused by name, the picture beside it handed out', async () => {

@@ -85,12 +85,7 @@ public:
 
     void Damaged(const std::string& reason, unsigned, bool atRefused) override {
         const Level& level = levels_.back();
-        const bool encrypted = reason == kEncryptedListing;
-        std::string text = std::string(encrypted ? "encrypted (" : "damaged (") + ContainerKindText(level.kind) + "): " +
-                           reason;
-        // Said only when true: a cut before its first entry gave nothing.
-        if (level.read > 0 && !encrypted) text += "; the entries before the damage are read";
-        run_.messages.Error(level.place->shown, text);
+        run_.messages.Error(level.place->shown, ContainerDamageText(level.kind, reason, level.read > 0));
         // A cut entry named already is the one loss.
         if (!atRefused) {
             ++run_.tally.failed;

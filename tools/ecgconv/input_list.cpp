@@ -102,7 +102,13 @@ private:
             return;
         }
         for (const std::string& name : unusable) {
-            Refuse(JoinPath(folder, name), "cannot open: the system's file calls cannot take its name");
+            static const char kUntakeable[] = "cannot open: the system's file calls cannot take its name";
+            // A palette's name loses no picture, as an unreadable palette does not.
+            if (NamedEpl(name)) {
+                messages_.PassedOverFile(JoinPath(folder, name), std::string(kUntakeable) + " (named as a palette)");
+            } else {
+                Refuse(JoinPath(folder, name), kUntakeable);
+            }
         }
         // Byte order, so that every run takes the pictures in the same order.
         std::sort(names.begin(), names.end());
