@@ -31,8 +31,11 @@ const char kEncryptedRest[] = "the entries after an encrypted one cannot be read
 std::string ContainerDamageText(ContainerKind kind, const std::string& reason, bool anyRead) {
     const bool encrypted = reason == kEncryptedListing || reason == kEncryptedRest;
     std::string text = std::string(encrypted ? "encrypted (" : "damaged (") + ContainerKindText(kind) + "): " + reason;
-    // Said only when true: a cut before its first entry gave nothing.
-    if (anyRead && !encrypted) text += "; the entries before the damage are read";
+    // Said only when true (a cut before its first entry gave nothing), and
+    // not twice: a disk's note that stops nothing says itself what is read.
+    const std::string said = " is read";
+    const bool saysWhatIsRead = reason.size() >= said.size() && reason.compare(reason.size() - said.size(), said.size(), said) == 0;
+    if (anyRead && !encrypted && !saysWhatIsRead) text += "; the entries before the damage are read";
     return text;
 }
 

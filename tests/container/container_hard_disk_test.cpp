@@ -282,6 +282,11 @@ TEST(DiskContainerTest, PlainDisksThatCannotBeReadWholeAreNamed) {
         const Listed listed = Open(c.image, bytes);
         ASSERT_TRUE(listed.container);
         EXPECT_EQ(listed.container->Damage(), c.damage);
+        // As every host words it: a cut reads what lies before it; a note
+        // that says itself what is read is not followed by a second word.
+        const bool cutShort = c.damage.find("(cut short)") != std::string::npos;
+        EXPECT_EQ(ContainerDamageText(ContainerKind::DiskImage, c.damage, true),
+                  "damaged (a disk image): " + c.damage + (cutShort ? "; the entries before the damage are read" : ""));
         EXPECT_EQ(ReadThroughSource(*listed.container, IndexOf(*listed.container, "EARLY.ECG")), early);
         ASSERT_EQ(listed.byPath.count("LATE.ECG"), 1u);
         EXPECT_EQ(listed.byPath.at("LATE.ECG")->problem, c.lateProblem);
