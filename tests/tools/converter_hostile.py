@@ -3,17 +3,18 @@
 its bounds, and the pictures beside it and the inputs after it are still
 converted.
 
-usage: converter_hostile.py [--sanitized] ECGCONV [WINE_RUN PREFIX]
+usage: converter_hostile.py [--sanitized] ECGCONV DISK_TOOL [WINE_RUN PREFIX]
 
-With WINE_RUN and PREFIX, ECGCONV is the Windows build's ecgconv.exe (32
-bits) under Wine. --sanitized: ECGCONV is built with a sanitizer, which
+With WINE_RUN and PREFIX, ECGCONV and DISK_TOOL (our own disk writer) are
+the Windows build's (ecgconv.exe of 32 bits) under Wine. --sanitized: ECGCONV is built with a sanitizer, which
 cannot run in the address space the largest picture's case gives a native
 converter; that case is then passed over, and said so. Each case makes its inputs in a fresh temporary folder:
 small archives holding gigabytes (bzip2 streams of zeros one after
 another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
 hand: no encoder writes one) and a 7z's LZMA coder asking for as much, and
-files past 2, 4 GiB as sparse files.
+files past 2, 4 GiB as sparse files, among them a hard-disk image whose
+pictures lie past 2 and past 4 GiB.
 """
 import binascii
 import bz2
@@ -30,12 +31,15 @@ import tempfile
 import zipfile
 import zlib
 
+from converter_checks import Out, check_output
 from converter_run import Build, as_a_user_starts_it
-from fixture_recipes import picture, tail
+from fixture_recipes import eel_palette, picture, tail
 from report import report
 
 SANITIZED = sys.argv[1:2] == ["--sanitized"]
-BUILD = Build(sys.argv[2:] if SANITIZED else sys.argv[1:])
+ARGS = sys.argv[2:] if SANITIZED else sys.argv[1:]
+DISK_TOOL = os.path.abspath(ARGS.pop(1))
+BUILD = Build(ARGS)
 TIMEOUT = 300  # a bound that does not hold shows as minutes, not as this
 GIB = 1 << 30
 
@@ -325,6 +329,38 @@ def files_past_2_gib(root):
     assert status == 1, (status, err)
     assert err.count("BIG: it expands past the bound of any picture") == 2, err
     assert converted(root, "GOOD.png", "LATE.png", "LONG.png"), err
+
+
+@case
+def hard_disk_past_4_gib(root):
+    """A SCSI hard-disk image of two 2600 MiB partitions, 5.1 GiB as a
+    sparse file, each file at its partition's end: a picture and its
+    palette past 2 GiB, another pair past 4 GiB; both converted exactly."""
+    made = root / "made"
+    made.mkdir()
+    files = {"NEAR.ECG": picture(64, 32, seed=3), "NEAR.EPL": eel_palette(3),
+             "FAR.ECG": picture(32, 48, seed=4), "FAR.EPL": eel_palette(4)}
+    for name, data in files.items():
+        (made / name).write_bytes(data)
+    z = "Z:" if BUILD.windows else ""
+    lines = ["d\tPART1/PICS"] + [f"f\tPART1/PICS/{n}\t{z}{made / n}" for n in ("NEAR.ECG", "NEAR.EPL")] + \
+        [f"f\tPART2/{n}\t{z}{made / n}" for n in ("FAR.ECG", "FAR.EPL")]
+    (root / "list").write_text("\n".join(lines) + "\n")
+    subprocess.run(BUILD.wine + [DISK_TOOL, "pack", "--hds", "--big", "2600", f"{z}{root / 'big.hds'}",
+                                 f"{z}{root / 'list'}"], check=True, timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+    image = root / "big.hds"
+    assert image.stat().st_size > 5 * GIB and image.stat().st_blocks * 512 < 64 << 20, "not a big sparse image"
+    # Each partition's last MiB holds its files: NEAR past 2 GiB, FAR past 4.
+    with open(image, "rb") as disk:
+        for end, name, past in [((32 << 10) + (2600 << 20), "NEAR.ECG", 2 * GIB),
+                                ((32 << 10) + (5200 << 20), "FAR.ECG", 4 * GIB)]:
+            disk.seek(end - (1 << 20))
+            assert files[name] in disk.read(1 << 20) and end - (1 << 20) > past, f"{name} not past {past}"
+    status, err = run(root, ["-r", "-o", "out", "big.hds"])
+    assert status == 0, (status, err)
+    problems = check_output(root, "out/PART1/PICS/NEAR.png", Out("made/NEAR.ECG", "made/NEAR.EPL")) + \
+        check_output(root, "out/PART2/FAR.png", Out("made/FAR.ECG", "made/FAR.EPL"))
+    assert not problems, (problems, err)
 
 
 def main():
