@@ -120,7 +120,10 @@ private:
 bool ArchiveContainer::Probe() {
     // An archive past a bound, or wanting memory, is one all the same: its
     // listing says the refusal.
-    if (!reader_.Open()) return !reader_.Refusal().empty();
+    if (!reader_.Open()) {
+        kind_ = KindOf(reader_.Format());  // the signature's, if any
+        return !reader_.Refusal().empty();
+    }
     archive_entry* header = nullptr;
     const ArchiveStep step = reader_.Next(header);
     kind_ = KindOf(reader_.Format());

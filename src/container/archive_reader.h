@@ -51,8 +51,9 @@ public:
 
     // Starts a pass from the first byte; false when the bytes are none of
     // the formats read (or cannot be read at all), or when they are one but
-    // cannot be read within a bound or the memory there is: then Refusal()
-    // says why.
+    // cannot be read within a bound or the memory there is, or are signed
+    // as one (their first bytes) but cannot be opened: then Refusal() says
+    // why.
     bool Open();
     // Why the last Open gave false for bytes that are an archive; "" else.
     const std::string& Refusal() const { return refusal_; }
@@ -72,7 +73,8 @@ public:
     // pair ending in '\\' whole. Empty when there is none, or it cannot be
     // had.
     std::string Name(archive_entry* entry) const;
-    // The format the first header was found in (ARCHIVE_FORMAT_*), 0 before.
+    // The format the first header was found in (ARCHIVE_FORMAT_*); before
+    // one is, the format the first bytes are signed as, else 0.
     int Format() const;
     std::string Error() const;
     // Whether the library found the archive encrypted (its header, or an
@@ -94,6 +96,11 @@ public:
 
 private:
     bool DrainEntry();
+    // Why bytes signed as an archive could not be opened: "" when they are
+    // a whole compressed stream of something else than a tar.
+    std::string UnopenedReason();
+    std::string XzStreamCut();
+    std::string CompressedStreamCut();
 
     archive* archive_ = nullptr;
     ArchiveBounds bounds_;
@@ -102,6 +109,7 @@ private:
     bool inEntry_ = false;          // a header was read; its data may remain
     bool candidatesFound_ = false;
     unsigned candidates_ = 0;  // the formats the bytes could be in
+    int signature_ = 0;        // the format they are signed as, if any
     // Whether names are taken as the bytes stored (an LZH archive where the
     // build cannot decode Shift-JIS) rather than read as UTF-8.
     bool NamesAsBytes() const;

@@ -14,7 +14,8 @@ another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
 hand: no encoder writes one) and a 7z's LZMA coder asking for as much, and
 files past 2, 4 GiB as sparse files, among them a hard-disk image whose
-pictures lie past 2 and past 4 GiB.
+pictures lie past 2 and past 4 GiB; and archives of every form read cut
+short at lengths from their signature on.
 """
 import binascii
 import bz2
@@ -33,7 +34,7 @@ import zlib
 
 from converter_checks import Out, check_output
 from converter_run import Build, as_a_user_starts_it
-from fixture_recipes import eel_palette, picture, tail
+from fixture_recipes import eel_palette, noise_picture, picture, tail
 from report import report
 
 SANITIZED = sys.argv[1:2] == ["--sanitized"]
@@ -361,6 +362,61 @@ def hard_disk_past_4_gib(root):
     problems = check_output(root, "out/PART1/PICS/NEAR.png", Out("made/NEAR.ECG", "made/NEAR.EPL")) + \
         check_output(root, "out/PART2/FAR.png", Out("made/FAR.ECG", "made/FAR.EPL"))
     assert not problems, (problems, err)
+
+
+def cut_archive_forms(folder):
+    """One archive of CAT.ECG (noise, so that it compresses little) in each
+    form read, by Python, 7z and jlha: {file name: (bytes, kind said)}."""
+    data = noise_picture(64, 64, 5)
+    (folder / "CAT.ECG").write_bytes(data)
+    tar = padded(tar_header("CAT.ECG", len(data)) + data) + bytes(1024)
+    listing = io.BytesIO()
+    with zipfile.ZipFile(listing, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("CAT.ECG", data)
+    for command in [["7z", "a", "-bd", "cat.7z", "CAT.ECG"], ["jlha", "a", "cat.lzh", "CAT.ECG"]]:
+        subprocess.run(command, cwd=folder, check=True, capture_output=True, timeout=TIMEOUT)
+    return {"cat.tar.gz": (zlib.compress(tar, wbits=31), "a tar archive"),
+            "cat.tar.bz2": (bz2.compress(tar), "a tar archive"),
+            "cat.tar.xz": (lzma.compress(tar), "a tar archive"),
+            "cat.zip": (listing.getvalue(), "a ZIP archive"),
+            "cat.7z": ((folder / "cat.7z").read_bytes(), "a 7z archive"),
+            "cat.lzh": ((folder / "cat.lzh").read_bytes(), "an LZH archive")}
+
+
+# Where each form is cut: just past its signature (gzip 3 bytes, bzip2 4,
+# xz, 7z 6, ZIP 4, LZH 7), within the library's read-ahead, in the first
+# entry's data, and near its end (not past the entry's data in a ZIP or an
+# xz: what follows it, a ZIP's directory or an xz's index, is not read
+# once the entry is whole).
+CUT_AT = {"cat.tar.gz": [3, 11, 40, 300, -10], "cat.tar.bz2": [4, 11, 40, 300, -10],
+          "cat.tar.xz": [6, 11, 40, 300, -100], "cat.zip": [4, 11, 40, 300, 2000],
+          "cat.7z": [6, 11, 40, 300, -10], "cat.lzh": [7, 11, 21, 300, -10]}
+
+
+@case
+def cut_archives(root):
+    """Archives of each form cut at lengths from just past their signature
+    to their last bytes: each named as damaged, with a reason, never as
+    "not an ECG picture"; the picture after them converted."""
+    (root / "pack").mkdir()
+    (root / "cut").mkdir()
+    names = []
+    for name, (data, kind) in cut_archive_forms(root / "pack").items():
+        for at in CUT_AT[name]:
+            cut = f"{at % len(data)}-{name}"
+            (root / "cut" / cut).write_bytes(data[:at])
+            names.append((cut, kind))
+    (root / "AFTER.ECG").write_bytes(AFTER)
+    status, err = run(root, ["-o", "out"] + [f"cut/{n}" for n, _ in names] + ["AFTER.ECG"])
+    assert status == 1, (status, err)
+    problems = []
+    for name, kind in names:
+        said = BUILD.typed(f"ecgconv: cut/{name}: damaged ({kind}): ")
+        line = next((line for line in err.splitlines() if line.startswith(said)), None)
+        if line is None or len(line) == len(said):
+            problems.append(f"{name}: not named as damaged ({kind}) with a reason")
+    assert not problems and "not an ECG picture" not in err, (problems, err)
+    assert converted(root, "AFTER.png"), err
 
 
 def main():
