@@ -208,6 +208,8 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
         listed.problem = "encrypted; not read";
+    } else if (std::string refused = reader_.EntryRefusal(header); !refused.empty()) {
+        listed.problem = std::move(refused);
     } else {
         ReadWhole(listed, held, header, pass != nullptr ? &bytes : nullptr);
         read = true;

@@ -403,6 +403,22 @@ int ArchiveReader::Format() const {
     return found != 0 ? found : signature_;
 }
 
+std::string ArchiveReader::EntryRefusal(archive_entry* entry) {
+    if ((Format() & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return "";
+    if (!lzmaFound_) lzmaNeeds_ = ZipLzmaNeeds(*bytes_, size_);
+    lzmaFound_ = true;
+    if (lzmaNeeds_.empty()) return "";
+    const std::string name = Name(entry);
+    const auto mebibytes = [](std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; };
+    for (const ZipLzmaNeed& need : lzmaNeeds_) {
+        if (need.name == name && need.memory > bounds_.decoderMemory) {
+            return "its LZMA compression needs " + mebibytes(need.memory) + " of memory, more than the " +
+                   mebibytes(bounds_.decoderMemory) + " allowed";
+        }
+    }
+    return "";
+}
+
 bool ArchiveReader::Encrypted() const { return archive_ && archive_read_has_encrypted_entries(archive_) > 0; }
 
 std::string ArchiveReader::Error() const {

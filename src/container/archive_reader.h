@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eel/byte_source.h"
+#include "zip_lzma.h"
 
 struct archive;
 struct archive_entry;
@@ -80,6 +82,10 @@ public:
     // Whether the library found the archive encrypted (its header, or an
     // entry), so that damage there is said as encryption.
     bool Encrypted() const;
+    // Why `entry`'s data must not be read though its header is sound: a
+    // ZIP LZMA entry whose decompressor would take more than the bound
+    // (its header may ask for a 4 GiB dictionary); "" else.
+    std::string EntryRefusal(archive_entry* entry);
 
     // The callbacks' state: where in the source the library reads next.
     ByteSource* bytes_;
@@ -110,6 +116,8 @@ private:
     bool candidatesFound_ = false;
     unsigned candidates_ = 0;  // the formats the bytes could be in
     int signature_ = 0;        // the format they are signed as, if any
+    bool lzmaFound_ = false;
+    std::vector<ZipLzmaNeed> lzmaNeeds_;  // a ZIP's LZMA entries, once asked
     // Whether names are taken as the bytes stored (an LZH archive where the
     // build cannot decode Shift-JIS) rather than read as UTF-8.
     bool NamesAsBytes() const;

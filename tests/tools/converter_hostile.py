@@ -12,7 +12,8 @@ converter; that case is then passed over, and said so. Each case makes its input
 small archives holding gigabytes (bzip2 streams of zeros one after
 another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
-hand: no encoder writes one) and a 7z's LZMA coder asking for as much, and
+hand: no encoder writes one), a 7z's LZMA coder and a ZIP's LZMA entry
+asking for as much, and
 files past 2, 4 GiB as sparse files, among them a hard-disk image whose
 pictures lie past 2 and past 4 GiB; and archives of every form read cut
 short at lengths from their signature on.
@@ -177,6 +178,27 @@ def huge_dictionary_7z(path, folder):
     path.write_bytes(bytes(data))
 
 
+def lzma_dictionaries_zip(path, dictionaries):
+    """A ZIP of GOOD.ECG stored, then an entry LZMA-compressed (by Python's
+    zipfile) for each of `dictionaries` ({name: dictionary size}), whose
+    properties are patched to ask for that dictionary, at the start of its
+    data (after 2 bytes of version and 2 of their size: the lc/lp/pb byte,
+    then the dictionary in 4 little-endian bytes)."""
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("GOOD.ECG", GOOD)
+        for name in dictionaries:
+            z.writestr(zipfile.ZipInfo(name, (1993, 4, 1, 0, 0, 0)), AFTER, compress_type=zipfile.ZIP_LZMA)
+    data = bytearray(path.read_bytes())
+    with zipfile.ZipFile(path) as z:
+        for name, dictionary in dictionaries.items():
+            at = z.getinfo(name).header_offset
+            name_length, extra_length = struct.unpack("<HH", data[at + 26:at + 30])
+            start = at + 30 + name_length + extra_length
+            assert data[start + 2:start + 4] == b"\x05\x00", "no LZMA properties at the entry's start"
+            data[start + 5:start + 9] = struct.pack("<I", dictionary)
+    path.write_bytes(bytes(data))
+
+
 def big_tar(path, size, before, after):
     """A sparse tar: the pictures `before`, an entry BIG of zeros making it
     `size` bytes in all, the pictures `after`."""
@@ -289,6 +311,23 @@ def sevenzip_dictionary(root):
     else:
         assert status == 0 and converted(root, "CAT.png"), (status, err)
     assert converted(root, "AFTER.png"), err
+
+
+@case
+def zip_lzma_dictionary(root):
+    """A ZIP LZMA entry whose properties ask for a 4 GiB dictionary, which
+    the library would allocate as asked: refused for its memory by the
+    bound the xz decompressor has, in every build; one asking for 64 MiB
+    (xz -9's) is within it and converts, as the entry stored beside them
+    and the run go on."""
+    lzma_dictionaries_zip(root / "dict.zip", {"CAT.ECG": 0xFFFFFFFF, "MID.ECG": 64 << 20})
+    (root / "AFTER.ECG").write_bytes(AFTER)
+    status, err = run(root, ["-o", "out", "dict.zip", "AFTER.ECG"])
+    assert status == 1, (status, err)
+    assert BUILD.typed("dict.zip/CAT.ECG: its LZMA compression needs 4097 MiB of memory, more than the 128 MiB "
+                       "allowed") in err, err
+    assert "not an ECG picture" not in err and "initialization" not in err, err
+    assert converted(root, "GOOD.png", "MID.png", "AFTER.png") and not (root / "out" / "CAT.png").exists(), err
 
 
 @case
