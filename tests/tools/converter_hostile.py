@@ -321,13 +321,16 @@ def zip_lzma_dictionary(root):
     (xz -9's) is within it and converts, as the entry stored beside them
     and the run go on."""
     lzma_dictionaries_zip(root / "dict.zip", {"CAT.ECG": 0xFFFFFFFF, "MID.ECG": 64 << 20})
+    # The same after a program (self-extracting): every offset moved.
+    (root / "sfx.exe").write_bytes(b"MZ" + bytes(3000) + (root / "dict.zip").read_bytes())
     (root / "AFTER.ECG").write_bytes(AFTER)
-    status, err = run(root, ["-o", "out", "dict.zip", "AFTER.ECG"])
-    assert status == 1, (status, err)
-    assert BUILD.typed("dict.zip/CAT.ECG: its LZMA compression needs 4097 MiB of memory, more than the 128 MiB "
-                       "allowed") in err, err
-    assert "not an ECG picture" not in err and "initialization" not in err, err
-    assert converted(root, "GOOD.png", "MID.png", "AFTER.png") and not (root / "out" / "CAT.png").exists(), err
+    for archive in ["dict.zip", "sfx.exe"]:
+        status, err = run(root, ["-o", "out", "--force", archive, "AFTER.ECG"])
+        assert status == 1, (archive, status, err)
+        assert BUILD.typed(f"{archive}/CAT.ECG: its LZMA compression needs 4097 MiB of memory, more than the "
+                           "128 MiB allowed") in err, err
+        assert "not an ECG picture" not in err and "initialization" not in err, err
+        assert converted(root, "GOOD.png", "MID.png", "AFTER.png") and not (root / "out" / "CAT.png").exists(), err
 
 
 @case
