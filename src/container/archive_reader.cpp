@@ -286,10 +286,11 @@ std::string ArchiveReader::XzStreamCut() {
     return xz_->Read(scratch, sizeof scratch) < 0 && !xz_->MemoryWanting() ? xz_->Problem() : "";
 }
 
-// Reads the gzip or bzip2 stream through once more as plain data, within
-// this pass's work bound: the library's complaint when it ends short, ""
-// when it ends whole (or is not one the library takes at all: then its
-// first bytes are cut).
+// Reads the start of the gzip or bzip2 stream once more as plain data: the
+// library's complaint when it ends short of a tar header's 512 bytes, ""
+// when it gives them (what they are is no tar) or ends whole before (a
+// small file of something else); when the library takes no compressed
+// stream at all, its first bytes are cut.
 std::string ArchiveReader::CompressedStreamCut() {
     archive* raw = archive_read_new();
     if (!raw) return "";
@@ -304,7 +305,7 @@ std::string ArchiveReader::CompressedStreamCut() {
     if (archive_read_open1(raw) != ARCHIVE_OK || archive_filter_count(raw) < 2) {
         cut = "it ends before its compressed data begins";
     } else if (archive_read_next_header(raw, &entry) == ARCHIVE_OK) {
-        for (std::uint64_t read = 0; read <= workBound_;) {
+        for (std::uint64_t read = 0; read < 512;) {
             const void* block = nullptr;
             std::size_t size = 0;
             la_int64_t offset = 0;
