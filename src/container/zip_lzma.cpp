@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint16_t kLzmaMethod = 14;
+// The library takes a method by its low byte only: so is it taken here.
+bool Lzma(const std::uint8_t* method) { return method[0] == kLzmaMethod; }
 constexpr std::size_t kEndBytes = 22;
 constexpr std::size_t kRecordBytes = 46;
 constexpr std::size_t kLocalBytes = 30;
@@ -75,45 +77,81 @@ std::uint64_t DecoderMemory(const std::uint8_t* properties) {
     return memory == UINT64_MAX ? 0 : memory;
 }
 
+// The need of the entry whose local header is at `local`, if that says
+// LZMA and its properties can be read there: under the local header's name, which the
+// library gives the entry, and the directory's `listed` when that differs.
+void AddNeed(ByteSource& bytes, std::uint64_t local, const std::string& listed, std::vector<ZipLzmaNeed>& needs) {
+    std::uint8_t head[kLocalBytes];
+    std::uint8_t properties[9];
+    if (!ReadExactly(bytes, local, head, sizeof head) || Le32(head) != 0x04034B50 || !Lzma(head + 8)) return;
+    std::string name(Le16(head + 26), '\0');
+    if (!ReadExactly(bytes, local + kLocalBytes, reinterpret_cast<std::uint8_t*>(&name[0]), name.size())) return;
+    const std::uint64_t data = local + kLocalBytes + name.size() + Le16(head + 28);
+    if (!ReadExactly(bytes, data, properties, sizeof properties) || Le16(properties + 2) != 5) return;
+    const std::uint64_t memory = DecoderMemory(properties + 4);
+    if (memory == 0) return;
+    // The library's names are C strings: a NUL stored in one ends it.
+    const auto named = [](std::string text) { return text.substr(0, text.find('\0')); };
+    needs.push_back({named(name), memory});
+    if (!listed.empty() && named(listed) != named(name)) needs.push_back({named(listed), memory});
+}
+
+// Without a directory the library reads the archive as a stream, looking
+// for each local header's signature after the last entry's data, where
+// the entry itself may not say how long that is: so is every signature
+// here, wherever it lies.
+std::vector<ZipLzmaNeed> LocalNeeds(ByteSource& bytes, std::uint64_t size) {
+    std::vector<ZipLzmaNeed> needs;
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
+    for (std::uint64_t from = 0; from + 4 <= size; from += kChunk - 3) {
+        const std::size_t got = bytes.ReadAt(from, chunk.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - from)));
+        if (got < 4) break;
+        for (std::size_t at = 0; at + 4 <= got; ++at) {
+            if (std::memcmp(chunk.get() + at, "PK\x03\x04", 4) != 0) continue;
+            AddNeed(bytes, from + at, "", needs);
+        }
+        if (got < kChunk) break;
+    }
+    return needs;
+}
+
 }  // namespace
 
 std::vector<ZipLzmaNeed> ZipLzmaNeeds(ByteSource& bytes, std::uint64_t size) {
     std::vector<ZipLzmaNeed> needs;
     const std::uint64_t end = EndRecord(bytes, size);
     std::uint8_t record[kEndBytes];
-    if (end == size || !ReadExactly(bytes, end, record, sizeof record)) return needs;
+    if (end == size || !ReadExactly(bytes, end, record, sizeof record)) return LocalNeeds(bytes, size);
     const std::uint32_t count = Le16(record + 10);
     const std::uint32_t length = Le32(record + 12);
     const std::uint32_t stated = Le32(record + 16);
-    if (count == 0xFFFF || length == 0xFFFFFFFF || stated == 0xFFFFFFFF || length > end) return needs;
+    // A directory that cannot be walked here (ZIP64's, or one that lies)
+    // the library may not walk either: it may read the archive as a stream.
+    // So is one that lists nothing.
+    if (count == 0 || count == 0xFFFF || length == 0xFFFFFFFF || stated == 0xFFFFFFFF || length > end)
+        return LocalNeeds(bytes, size);
     // The directory lies just before its end record; a program before the
     // archive (a self-extracting one) moves every offset by as much.
     const std::uint64_t directory = end - length;
-    if (directory < stated) return needs;
+    if (directory < stated) return LocalNeeds(bytes, size);
     const std::uint64_t shift = directory - stated;
     Window window(bytes, end);
     std::uint64_t at = directory;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* r = window.At(at, kRecordBytes);
-        if (r == nullptr || Le32(r) != 0x02014B50) break;
-        const std::uint32_t nameLength = Le16(r + 28);
-        const std::uint64_t next = at + kRecordBytes + nameLength + Le16(r + 30) + Le16(r + 32);
-        const std::uint8_t* name = window.At(at + kRecordBytes, nameLength);
-        if (name == nullptr) break;
-        if (Le16(r + 10) == kLzmaMethod && Le32(r + 42) != 0xFFFFFFFF) {
-            const std::string stored(reinterpret_cast<const char*>(name), nameLength);
-            const std::uint64_t local = shift + Le32(r + 42);
-            std::uint8_t head[kLocalBytes];
-            std::uint8_t properties[9];
-            if (ReadExactly(bytes, local, head, sizeof head) && Le32(head) == 0x04034B50 &&
-                ReadExactly(bytes, local + kLocalBytes + Le16(head + 26) + Le16(head + 28), properties,
-                            sizeof properties) &&
-                Le16(properties + 2) == 5) {
-                const std::uint64_t memory = DecoderMemory(properties + 4);
-                if (memory != 0) needs.push_back({stored, memory});
-            }
+        const std::uint8_t* name = r != nullptr && Le32(r) == 0x02014B50 ? window.At(at + kRecordBytes, Le16(r + 28)) : nullptr;
+        if (name == nullptr || (Lzma(r + 10) && Le32(r + 42) == 0xFFFFFFFF)) {
+            std::vector<ZipLzmaNeed> local = LocalNeeds(bytes, size);
+            needs.insert(needs.end(), local.begin(), local.end());
+            break;
         }
-        at = next;
+        const std::uint32_t nameLength = Le16(r + 28);
+        // Only an LZMA entry's local header is read: the library reads
+        // each once, and a reader of the archive reads each byte once.
+        if (Lzma(r + 10))
+            AddNeed(bytes, shift + Le32(r + 42), std::string(reinterpret_cast<const char*>(name), nameLength), needs);
+        at += kRecordBytes + nameLength + Le16(r + 30) + Le16(r + 32);
     }
     return needs;
 }

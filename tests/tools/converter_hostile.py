@@ -321,10 +321,13 @@ def zip_lzma_dictionary(root):
     (xz -9's) is within it and converts, as the entry stored beside them
     and the run go on."""
     lzma_dictionaries_zip(root / "dict.zip", {"CAT.ECG": 0xFFFFFFFF, "MID.ECG": 64 << 20})
-    # The same after a program (self-extracting): every offset moved.
-    (root / "sfx.exe").write_bytes(b"MZ" + bytes(3000) + (root / "dict.zip").read_bytes())
+    # The same after a program (self-extracting): every offset moved; and
+    # without its directory, read as a stream from one local header to the next.
+    whole = (root / "dict.zip").read_bytes()
+    (root / "sfx.exe").write_bytes(b"MZ" + bytes(3000) + whole)
+    (root / "stream.zip").write_bytes(whole[:whole.index(b"PK\x01\x02")])
     (root / "AFTER.ECG").write_bytes(AFTER)
-    for archive in ["dict.zip", "sfx.exe"]:
+    for archive in ["dict.zip", "sfx.exe", "stream.zip"]:
         status, err = run(root, ["-o", "out", "--force", archive, "AFTER.ECG"])
         assert status == 1, (archive, status, err)
         assert BUILD.typed(f"{archive}/CAT.ECG: its LZMA compression needs 4097 MiB of memory, more than the "
