@@ -184,6 +184,22 @@ int SignedFormat(ByteSource& bytes) {
     return 0;
 }
 
+// Why a 7z of `size` bytes cannot be read when the library says nothing:
+// its start header (32 bytes) says where its header lies; "" when that
+// lies within the file.
+std::string SevenZipCut(ByteSource& bytes, std::uint64_t size) {
+    std::uint8_t start[32];
+    if (size < sizeof start || bytes.ReadAt(0, start, sizeof start) != sizeof start) return "it ends inside its first 32 bytes (cut short)";
+    std::uint64_t offset = 0, length = 0;
+    for (unsigned i = 8; i-- > 0;) {
+        offset = offset << 8 | start[12 + i];
+        length = length << 8 | start[20 + i];
+    }
+    const std::uint64_t room = size - sizeof start;
+    if (offset > room || length > room - offset) return "it ends before its header does (cut short)";
+    return "";
+}
+
 unsigned CandidatesOf(ByteSource& bytes, std::uint64_t size) {
     std::uint8_t head[512] = {};
     const std::size_t got = bytes.ReadAt(0, head, sizeof head);
@@ -428,5 +444,6 @@ std::string ArchiveReader::Error() const {
     std::string said = text ? text : "";
     // Some of the library's texts end in a line break; a message is one line.
     while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    if (said.empty() && (Format() & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) said = SevenZipCut(*bytes_, size_);
     return said.empty() ? "the archive cannot be read" : said;
 }

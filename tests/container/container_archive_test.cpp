@@ -230,7 +230,8 @@ TEST(ArchiveDamageTest, TruncatedZipKeepsTheEntriesBefore) {
 
 // An archive cut shorter than the library reads ahead fails as it is
 // opened: known by its first bytes, it is still that archive, damaged,
-// with a reason; never taken for some other file.
+// with a reason (a 7z's where the library gives none); never taken for
+// some other file.
 TEST(ArchiveDamageTest, CutBeforeItsFirstHeaderIsStillTheArchive) {
     const std::vector<Item> items = {{"CAT.ECG", Pattern(6000, 4)}};
     struct Case {
@@ -257,6 +258,7 @@ TEST(ArchiveDamageTest, CutBeforeItsFirstHeaderIsStillTheArchive) {
             ASSERT_TRUE(container);
             EXPECT_EQ(container->Kind(), c.kind);
             EXPECT_NE(container->Damage(), "");
+            EXPECT_EQ(container->Damage().find("the archive cannot be read"), std::string::npos) << container->Damage();
         }
         // One byte short of its signature, it is no archive.
         SCOPED_TRACE(std::string(c.name) + " short of its signature");

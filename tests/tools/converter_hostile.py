@@ -441,8 +441,9 @@ CUT_AT = {"cat.tar.gz": [3, 11, 40, 300, -10], "cat.tar.bz2": [4, 11, 40, 300, -
 @case
 def cut_archives(root):
     """Archives of each form cut at lengths from just past their signature
-    to their last bytes: each named as damaged, with a reason, never as
-    "not an ECG picture"; the picture after them converted."""
+    to their last bytes: each named as damaged, with a reason (not the
+    bare "the archive cannot be read"), never as "not an ECG picture"; the
+    picture after them converted."""
     (root / "pack").mkdir()
     (root / "cut").mkdir()
     names = []
@@ -458,7 +459,7 @@ def cut_archives(root):
     for name, kind in names:
         said = BUILD.typed(f"ecgconv: cut/{name}: damaged ({kind}): ")
         line = next((line for line in err.splitlines() if line.startswith(said)), None)
-        if line is None or len(line) == len(said):
+        if line is None or len(line) == len(said) or line.endswith("the archive cannot be read"):
             problems.append(f"{name}: not named as damaged ({kind}) with a reason")
     assert not problems and "not an ECG picture" not in err, (problems, err)
     assert converted(root, "AFTER.png"), err

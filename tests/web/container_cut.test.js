@@ -110,7 +110,7 @@ test('an archive cut within its first bytes is that archive, damaged, with a rea
         const found = expand(core, whole.subarray(0, length));
         assert.notStrictEqual(found, null, `${form} cut at ${length}: taken for no container`);
         assert.strictEqual(found.kind, kind, `${form} cut at ${length}`);
-        assert.ok(found.problems.length > 0 && found.problems.every(({ message }) => message !== ''),
+        assert.ok(found.problems.length > 0 && found.problems.every(({ message }) => message !== '' && !/the archive cannot be read/.test(message)),
           `${form} cut at ${length}: ${JSON.stringify(found.problems)}`);
       }
       assert.strictEqual(expand(core, whole.subarray(0, signature - 1)), null, `${form} short of its signature`);
