@@ -121,7 +121,10 @@ private:
 bool ArchiveContainer::Probe() {
     // An archive past a bound, or wanting memory, is one all the same: its
     // listing says the refusal.
-    if (!reader_.Open()) return !reader_.Refusal().empty();
+    if (!reader_.Open()) {
+        kind_ = KindOf(reader_.Format());  // the signature's, if any
+        return !reader_.Refusal().empty();
+    }
     archive_entry* header = nullptr;
     const ArchiveStep step = reader_.Next(header);
     kind_ = KindOf(reader_.Format());
@@ -210,6 +213,8 @@ void ArchiveContainer::ListEntry(archive_entry* header, EntryPass* pass) {
         listed.problem = "a link or device, not a file";
     } else if (archive_entry_is_encrypted(header)) {
         listed.problem = kEncryptedEntry;
+    } else if (std::string refused = reader_.EntryRefusal(header); !refused.empty()) {
+        listed.problem = std::move(refused);
     } else {
         ReadWhole(listed, held, header, pass != nullptr ? &bytes : nullptr);
         read = true;

@@ -160,6 +160,46 @@ bool MayBeTar(const std::uint8_t* head, std::size_t got) {
     return true;
 }
 
+// The format whose own signature the first bytes are (ARCHIVE_FORMAT_*;
+// TAR for the compressions read only around a tar), 0 when none: marks no
+// other kind of file starts with, unlike a ZIP's end record or a bare
+// tar. Such bytes that the library cannot open are that archive, damaged
+// (cut short, mostly), not some file of another kind.
+int SignedFormat(ByteSource& bytes) {
+    std::uint8_t head[7] = {};
+    const std::size_t got = bytes.ReadAt(0, head, sizeof head);
+    const auto starts = [&](const char* mark, std::size_t length) {
+        return got >= length && std::memcmp(head, mark, length) == 0;
+    };
+    if (starts("\x1F\x8B\x08", 3) || (starts("BZh", 3) && got >= 4 && head[3] >= '1' && head[3] <= '9') ||
+        StartsAsXz(head, got))
+        return ARCHIVE_FORMAT_TAR;
+    if (starts("7z\xBC\xAF\x27\x1C", 6)) return ARCHIVE_FORMAT_7ZIP;
+    if (starts("PK\x03\x04", 4)) return ARCHIVE_FORMAT_ZIP;
+    // An LZH header's method, at its third byte: -lh0- to -lh7-, -lhd-, -lzs-, -lz4-, -lz5-.
+    const char method = static_cast<char>(head[5]);
+    const bool lh = got >= 7 && std::memcmp(head + 2, "-lh", 3) == 0 && ((method >= '0' && method <= '7') || method == 'd');
+    const bool lz = got >= 7 && std::memcmp(head + 2, "-lz", 3) == 0 && (method == 's' || method == '4' || method == '5');
+    if ((lh || lz) && head[6] == '-') return ARCHIVE_FORMAT_LHA;
+    return 0;
+}
+
+// Why a 7z of `size` bytes cannot be read when the library says nothing:
+// its start header (32 bytes) says where its header lies; "" when that
+// lies within the file.
+std::string SevenZipCut(ByteSource& bytes, std::uint64_t size) {
+    std::uint8_t start[32];
+    if (size < sizeof start || bytes.ReadAt(0, start, sizeof start) != sizeof start) return "it ends inside its first 32 bytes (cut short)";
+    std::uint64_t offset = 0, length = 0;
+    for (unsigned i = 8; i-- > 0;) {
+        offset = offset << 8 | start[12 + i];
+        length = length << 8 | start[20 + i];
+    }
+    const std::uint64_t room = size - sizeof start;
+    if (offset > room || length > room - offset) return "it ends before its header does (cut short)";
+    return "";
+}
+
 unsigned CandidatesOf(ByteSource& bytes, std::uint64_t size) {
     std::uint8_t head[512] = {};
     const std::size_t got = bytes.ReadAt(0, head, sizeof head);
@@ -201,7 +241,10 @@ bool ArchiveReader::Open() {
     const std::uint64_t scaled = perByte != 0 && size_ > UINT64_MAX / perByte ? UINT64_MAX : size_ * perByte;
     workBound_ = std::max(bounds_.workFloor, scaled);
     // The same bytes each pass: the candidates are found once.
-    if (!candidatesFound_) candidates_ = CandidatesOf(*bytes_, size_);
+    if (!candidatesFound_) {
+        candidates_ = CandidatesOf(*bytes_, size_);
+        signature_ = SignedFormat(*bytes_);
+    }
     candidatesFound_ = true;
     if (candidates_ == 0) return false;
     const NamesLocale names(NamesAsBytes());
@@ -231,12 +274,69 @@ bool ArchiveReader::Open() {
     }
     if (archive_read_open1(archive_) != ARCHIVE_OK) {
         // An archive that asks for more memory than there is, or than a
-        // bound gives, is named as such: not taken for some other file.
+        // bound gives, is named as such: not taken for some other file; so
+        // is one plainly signed that the library cannot open (one cut
+        // shorter than its read-ahead fails here, not at a header).
         if (refusal_.empty() && archive_errno(archive_) == ENOMEM) refusal_ = Error();
+        if (refusal_.empty() && signature_ != 0) refusal_ = UnopenedReason();
         Close();
         return false;
     }
     return true;
+}
+
+std::string ArchiveReader::UnopenedReason() {
+    // EILSEQ: no reader of the library took the bytes; any other failure
+    // says what went wrong.
+    if (archive_errno(archive_) != EILSEQ) return Error();
+    if (signature_ != ARCHIVE_FORMAT_TAR) return "its first header cannot be read: the file ends, or is damaged, before it does";
+    // A whole compressed stream of something else (gzipped text) is no
+    // archive; one that stops short of its end is a tar cut short.
+    return xz_ ? XzStreamCut() : CompressedStreamCut();
+}
+
+// Decompresses on from where the tar reader gave up: the xz stream's own
+// problem, "" when it goes on or ends whole.
+std::string ArchiveReader::XzStreamCut() {
+    std::uint8_t scratch[4096];
+    return xz_->Read(scratch, sizeof scratch) < 0 && !xz_->MemoryWanting() ? xz_->Problem() : "";
+}
+
+// Reads the start of the gzip or bzip2 stream once more as plain data: the
+// library's complaint when it ends short of a tar header's 512 bytes, ""
+// when it gives them (what they are is no tar) or ends whole before (a
+// small file of something else); when the library takes no compressed
+// stream at all, its first bytes are cut.
+std::string ArchiveReader::CompressedStreamCut() {
+    archive* raw = archive_read_new();
+    if (!raw) return "";
+    archive_read_support_filter_gzip(raw);
+    archive_read_support_filter_bzip2(raw);
+    archive_read_support_format_raw(raw);
+    archive_read_set_callback_data(raw, this);
+    archive_read_set_read_callback(raw, ReadBytes);
+    position_ = 0;
+    std::string cut;
+    archive_entry* entry = nullptr;
+    if (archive_read_open1(raw) != ARCHIVE_OK || archive_filter_count(raw) < 2) {
+        cut = "it ends before its compressed data begins";
+    } else if (archive_read_next_header(raw, &entry) == ARCHIVE_OK) {
+        for (std::uint64_t read = 0; read < 512;) {
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int result = archive_read_data_block(raw, &block, &size, &offset);
+            if (result == ARCHIVE_EOF) break;
+            if (result < ARCHIVE_WARN) {
+                const char* text = archive_error_string(raw);
+                cut = text ? text : "it ends before its compressed data does";
+                break;
+            }
+            read += size;
+        }
+    }
+    archive_read_free(raw);
+    return cut;
 }
 
 bool ArchiveReader::OverWork() {
@@ -315,7 +415,26 @@ std::string ArchiveReader::Name(archive_entry* entry) const {
 
 bool ArchiveReader::NamesAsBytes() const { return (candidates_ & kLha) != 0 && !LhaNamesDecoded(); }
 
-int ArchiveReader::Format() const { return archive_ ? archive_format(archive_) : 0; }
+int ArchiveReader::Format() const {
+    const int found = archive_ ? archive_format(archive_) : 0;
+    return found != 0 ? found : signature_;
+}
+
+std::string ArchiveReader::EntryRefusal(archive_entry* entry) {
+    if ((Format() & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return "";
+    if (!lzmaFound_) lzmaNeeds_ = ZipLzmaNeeds(*bytes_, size_);
+    lzmaFound_ = true;
+    if (lzmaNeeds_.empty()) return "";
+    const std::string name = Name(entry);
+    const auto mebibytes = [](std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; };
+    for (const ZipLzmaNeed& need : lzmaNeeds_) {
+        if (need.name == name && need.memory > bounds_.decoderMemory) {
+            return "its LZMA compression needs " + mebibytes(need.memory) + " of memory, more than the " +
+                   mebibytes(bounds_.decoderMemory) + " allowed";
+        }
+    }
+    return "";
+}
 
 bool ArchiveReader::Encrypted() const { return archive_ && archive_read_has_encrypted_entries(archive_) > 0; }
 
@@ -325,5 +444,6 @@ std::string ArchiveReader::Error() const {
     std::string said = text ? text : "";
     // Some of the library's texts end in a line break; a message is one line.
     while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    if (said.empty() && (Format() & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) said = SevenZipCut(*bytes_, size_);
     return said.empty() ? "the archive cannot be read" : said;
 }

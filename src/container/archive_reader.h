@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eel/byte_source.h"
+#include "zip_lzma.h"
 
 struct archive;
 struct archive_entry;
@@ -51,8 +53,9 @@ public:
 
     // Starts a pass from the first byte; false when the bytes are none of
     // the formats read (or cannot be read at all), or when they are one but
-    // cannot be read within a bound or the memory there is: then Refusal()
-    // says why.
+    // cannot be read within a bound or the memory there is, or are signed
+    // as one (their first bytes) but cannot be opened: then Refusal() says
+    // why.
     bool Open();
     // Why the last Open gave false for bytes that are an archive; "" else.
     const std::string& Refusal() const { return refusal_; }
@@ -72,12 +75,17 @@ public:
     // pair ending in '\\' whole. Empty when there is none, or it cannot be
     // had.
     std::string Name(archive_entry* entry) const;
-    // The format the first header was found in (ARCHIVE_FORMAT_*), 0 before.
+    // The format the first header was found in (ARCHIVE_FORMAT_*); before
+    // one is, the format the first bytes are signed as, else 0.
     int Format() const;
     std::string Error() const;
     // Whether the library found the archive encrypted (its header, or an
     // entry), so that damage there is said as encryption.
     bool Encrypted() const;
+    // Why `entry`'s data must not be read though its header is sound: a
+    // ZIP LZMA entry whose decompressor would take more than the bound
+    // (its header may ask for a 4 GiB dictionary); "" else.
+    std::string EntryRefusal(archive_entry* entry);
 
     // The callbacks' state: where in the source the library reads next.
     ByteSource* bytes_;
@@ -94,6 +102,11 @@ public:
 
 private:
     bool DrainEntry();
+    // Why bytes signed as an archive could not be opened: "" when they are
+    // a whole compressed stream of something else than a tar.
+    std::string UnopenedReason();
+    std::string XzStreamCut();
+    std::string CompressedStreamCut();
 
     archive* archive_ = nullptr;
     ArchiveBounds bounds_;
@@ -102,6 +115,9 @@ private:
     bool inEntry_ = false;          // a header was read; its data may remain
     bool candidatesFound_ = false;
     unsigned candidates_ = 0;  // the formats the bytes could be in
+    int signature_ = 0;        // the format they are signed as, if any
+    bool lzmaFound_ = false;
+    std::vector<ZipLzmaNeed> lzmaNeeds_;  // a ZIP's LZMA entries, once asked
     // Whether names are taken as the bytes stored (an LZH archive where the
     // build cannot decode Shift-JIS) rather than read as UTF-8.
     bool NamesAsBytes() const;

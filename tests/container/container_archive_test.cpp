@@ -228,6 +228,46 @@ TEST(ArchiveDamageTest, TruncatedZipKeepsTheEntriesBefore) {
     EXPECT_EQ(ReadThroughSource(*container, IndexOf(*container, "SECOND.ECG")), second);
 }
 
+// An archive cut shorter than the library reads ahead fails as it is
+// opened: known by its first bytes, it is still that archive, damaged,
+// with a reason (a 7z's where the library gives none); never taken for
+// some other file.
+TEST(ArchiveDamageTest, CutBeforeItsFirstHeaderIsStillTheArchive) {
+    const std::vector<Item> items = {{"CAT.ECG", Pattern(6000, 4)}};
+    struct Case {
+        const char* name;
+        Bytes whole;
+        ContainerKind kind;
+        std::size_t signature;  // the bytes that make it plainly this form
+    };
+    const Case cases[] = {
+        {"tar.gz", archivewriter::Write(Format::Tar, Filter::Gzip, items), ContainerKind::Tar, 3},
+        {"tar.bz2", archivewriter::Write(Format::Tar, Filter::Bzip2, items), ContainerKind::Tar, 4},
+        {"tar.xz", archivewriter::Write(Format::Tar, Filter::Xz, items), ContainerKind::Tar, 6},
+        {"ZIP", archivewriter::Write(Format::Zip, Filter::None, items), ContainerKind::Zip, 4},
+        {"7z", archivewriter::Write(Format::SevenZip, Filter::None, items), ContainerKind::SevenZip, 6},
+        {"LZH", lzhfixture::StoredLzh({{"CAT.ECG", Pattern(6000, 4)}}), ContainerKind::Lzh, 7},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t length : {c.signature, c.signature + 5, std::size_t{40}, std::size_t{300}}) {
+            SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(length));
+            ASSERT_LT(length, c.whole.size());
+            const Bytes cut(c.whole.begin(), c.whole.begin() + static_cast<long>(length));
+            MemoryBytes bytes(nullptr, 0);
+            std::unique_ptr<Container> container = Open(cut, bytes);
+            ASSERT_TRUE(container);
+            EXPECT_EQ(container->Kind(), c.kind);
+            EXPECT_NE(container->Damage(), "");
+            EXPECT_EQ(container->Damage().find("the archive cannot be read"), std::string::npos) << container->Damage();
+        }
+        // One byte short of its signature, it is no archive.
+        SCOPED_TRACE(std::string(c.name) + " short of its signature");
+        const Bytes head(c.whole.begin(), c.whole.begin() + static_cast<long>(c.signature - 1));
+        MemoryBytes bytes(nullptr, 0);
+        EXPECT_EQ(Open(head, bytes), nullptr);
+    }
+}
+
 // An entry claiming more bytes than the archive has, one expanding past
 // the bound (at the bound it still reads), and an encrypted one: each is
 // listed with its problem and never opened; the one beside it reads.

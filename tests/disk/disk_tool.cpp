@@ -13,7 +13,10 @@
 //                                  SCSI or SASI hard disk of partitions;
 //                                  with one file's chain made to loop, or
 //                                  cut short; a file larger than the room
-//                                  left is refused by name
+//                                  left is refused by name; with --big
+//                                  MIB, a hard disk of partitions MIB MiB
+//                                  each, every file at the end of its
+//                                  partition, written as a sparse file
 // Exits 0 on success, 1 when the image cannot be read, has damage or lacks
 // PATH, 2 on a usage error.
 #include <algorithm>
@@ -146,6 +149,48 @@ Bytes Image(Layout layout, std::vector<diskfixture::Floppy>& volumes) {
     return {};
 }
 
+// Seeks past 2 GiB on every platform: `long` is 32 bits on Windows.
+int SeekTo(std::FILE* file, std::uint64_t offset) {
+#if defined(_WIN32)
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+// A hard disk of partitions `kib` KiB each, one after another from 32
+// KiB, as a sparse file: the table, each volume's held bytes and what it
+// spilled, written at their offsets, the rest left as holes.
+bool WriteBigHardDisk(const std::string& path, bool scsi, std::vector<diskfixture::Floppy>& volumes,
+                      std::uint32_t kib) {
+    const std::uint32_t unit = scsi ? 1 : 4;  // a KiB in the table's units
+    // HardDisk grows its image to each partition's start, gigabytes here:
+    // it writes the table with starts of 0, and the real ones go in after.
+    const std::vector<diskfixture::Partition> partitions(volumes.size(), {"Human68k", 0, kib * unit, {}});
+    const std::uint32_t at = 32 + kib * static_cast<std::uint32_t>(volumes.size());
+    Bytes table = diskfixture::HardDisk(scsi, at * unit, partitions);
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const std::uint32_t start = (32 + kib * static_cast<std::uint32_t>(i)) * unit;
+        const std::size_t entry = (scsi ? 0x800 : 0x400) + 16 * (i + 1) + 8;
+        for (unsigned b = 0; b < 4; ++b) table[entry + b] = static_cast<std::uint8_t>(start >> (24 - 8 * b));
+    }
+    std::vector<std::pair<std::uint64_t, const Bytes*>> pieces;
+    pieces.emplace_back(0, &table);
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const std::uint64_t start = (32 + std::uint64_t{kib} * i) * 1024;
+        pieces.emplace_back(start, &volumes[i].bytes());
+        for (const auto& [offset, data] : volumes[i].Spilled()) pieces.emplace_back(start + offset, &data);
+    }
+    const Bytes last(1, 0);  // the image's last byte: its length, with no truncate to call
+    pieces.emplace_back(std::uint64_t{at} * 1024 - 1, &last);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = true;
+    for (const auto& [offset, data] : pieces)
+        written = written && SeekTo(file, offset) == 0 && std::fwrite(data->data(), 1, data->size(), file) == data->size();
+    return std::fclose(file) == 0 && written;
+}
+
 // A disk of the caller's files, as the converter's tests need them: each
 // line of MANIFEST is "d<TAB>PATH" (a folder) or "f<TAB>PATH<TAB>FILE" (a
 // file with FILE's bytes), PATH the raw bytes of its name on the disk,
@@ -158,6 +203,7 @@ int Pack(int argc, char** argv) {
     Layout layout = Layout::Raw;
     std::string loop;
     long cut = -1;
+    std::uint32_t bigMib = 0;
     int at = 2;
     for (; at + 2 < argc && argv[at][0] == '-'; ++at) {
         const std::string option = argv[at];
@@ -169,21 +215,33 @@ int Pack(int argc, char** argv) {
         else if (option == "--hdf") layout = Layout::Hdf;
         else if (option == "--loop" && at + 3 < argc) loop = argv[++at];
         else if (option == "--cut" && at + 3 < argc) cut = std::atol(argv[++at]);
+        else if (option == "--big" && at + 3 < argc) bigMib = static_cast<std::uint32_t>(std::atol(argv[++at]));
         else return 2;
     }
     if (at + 2 != argc) return 2;
     const bool hard = layout == Layout::Hds || layout == Layout::Hdf;
     // Partitions of the machine's own formatter: big-endian blocks.
     if (hard) boot = diskfixture::Boot::Human68k;
+    if (bigMib != 0 && (!hard || bigMib < 64 || bigMib > 4000)) return 2;
+    const std::uint32_t bigKib = bigMib * 1024;
+    // A big partition: FAT16 clusters doubled until they number no more
+    // than FAT16 counts, only its first 4 MiB held in memory.
+    std::uint32_t perCluster = 1;
+    while (bigKib / perCluster > 65524) perCluster *= 2;
     const diskfixture::Geometry geometry =
-        layout == Layout::Hds ? diskfixture::PartitionGeometry(6000)
+        bigMib != 0 ? diskfixture::PartitionGeometry(bigKib, perCluster, std::size_t{4} << 20)
+        : layout == Layout::Hds ? diskfixture::PartitionGeometry(6000)
         : layout == Layout::Hdf ? diskfixture::PartitionGeometry(3000)
                                 : diskfixture::Geometry{};
+    // On a big disk each file lies at the end of the room its partition
+    // has left: files far out, folders near its start.
+    std::vector<std::uint32_t> ends;
     std::vector<diskfixture::Floppy> volumes;
     std::vector<std::map<std::string, std::uint16_t>> folders;
     const auto volume = [&](int index) -> diskfixture::Floppy& {
         while (static_cast<int>(volumes.size()) <= index) {
             volumes.emplace_back(boot, geometry);
+            ends.push_back(volumes.back().LastCluster() + 1u);
             folders.push_back({{"", diskfixture::kRoot}});
         }
         return volumes[static_cast<std::size_t>(index)];
@@ -221,12 +279,20 @@ int Pack(int argc, char** argv) {
             done = second != std::string::npos && ReadAll(file, data);
             if (!done) break;
             const std::uint64_t clusters = (data.size() + disk.ClusterBytes() - 1) / disk.ClusterBytes();
-            if (clusters > disk.FreeClusters()) {
+            std::uint32_t& end = ends[static_cast<std::size_t>(placed.volume)];
+            const std::uint32_t next = disk.LastCluster() + 1u - disk.FreeClusters();
+            const std::uint32_t room = bigMib != 0 ? end - next : disk.FreeClusters();
+            if (clusters > room) {
                 std::fprintf(stderr, "disk_tool: %s: %zu bytes, more than the disk has room for\n", file, data.size());
                 done = false;
                 break;
             }
+            if (bigMib != 0) {
+                end -= static_cast<std::uint32_t>(clusters);
+                disk.SkipTo(static_cast<std::uint16_t>(end));
+            }
             const diskfixture::Written written = disk.AddFile(folder->second, base, extension, data);
+            if (bigMib != 0) disk.SkipTo(static_cast<std::uint16_t>(next));
             // The last cluster leads back to the first: a chain that loops.
             if (text.substr(tab + 1, second - tab - 1) == loop && clusters > 0) {
                 disk.SetFat(static_cast<std::uint16_t>(written.cluster + clusters - 1), written.cluster);
@@ -235,6 +301,7 @@ int Pack(int argc, char** argv) {
     }
     std::fclose(manifest);
     if (!done) return 1;
+    if (bigMib != 0) return WriteBigHardDisk(argv[at], layout == Layout::Hds, volumes, bigKib) ? 0 : 1;
     Bytes image = Image(layout, volumes);
     if (cut >= 0 && static_cast<std::size_t>(cut) < image.size()) image.resize(static_cast<std::size_t>(cut));
     return WriteAll(argv[at], image) ? 0 : 1;
@@ -250,7 +317,7 @@ int main(int argc, char** argv) {
     if (!list && !cat) {
         std::fprintf(stderr, "usage: disk_tool write IMAGE FOLDER | list IMAGE | cat IMAGE PATH\n"
                              "       disk_tool pack [--human68k|--no-block] [--dim|--d88|--hds|--hdf] [--loop PATH]"
-                             " [--cut BYTES] IMAGE MANIFEST\n");
+                             " [--cut BYTES] [--big MIB] IMAGE MANIFEST\n");
         return 2;
     }
     Bytes bytes;

@@ -3,17 +3,20 @@
 its bounds, and the pictures beside it and the inputs after it are still
 converted.
 
-usage: converter_hostile.py [--sanitized] ECGCONV [WINE_RUN PREFIX]
+usage: converter_hostile.py [--sanitized] ECGCONV DISK_TOOL [WINE_RUN PREFIX]
 
-With WINE_RUN and PREFIX, ECGCONV is the Windows build's ecgconv.exe (32
-bits) under Wine. --sanitized: ECGCONV is built with a sanitizer, which
+With WINE_RUN and PREFIX, ECGCONV and DISK_TOOL (our own disk writer) are
+the Windows build's (ecgconv.exe of 32 bits) under Wine. --sanitized: ECGCONV is built with a sanitizer, which
 cannot run in the address space the largest picture's case gives a native
 converter; that case is then passed over, and said so. Each case makes its inputs in a fresh temporary folder:
 small archives holding gigabytes (bzip2 streams of zeros one after
 another, one deflated GiB of zeros stored twenty times), names thousands
 of folders deep, an xz header asking for a 4 GiB dictionary (patched by
-hand: no encoder writes one) and a 7z's LZMA coder asking for as much, and
-files past 2, 4 GiB as sparse files.
+hand: no encoder writes one), a 7z's LZMA coder and a ZIP's LZMA entry
+asking for as much, and
+files past 2, 4 GiB as sparse files, among them a hard-disk image whose
+pictures lie past 2 and past 4 GiB; and archives of every form read cut
+short at lengths from their signature on.
 """
 import binascii
 import bz2
@@ -30,12 +33,15 @@ import tempfile
 import zipfile
 import zlib
 
+from converter_checks import Out, check_output
 from converter_run import Build, as_a_user_starts_it
-from fixture_recipes import picture, tail
+from fixture_recipes import eel_palette, noise_picture, picture, tail
 from report import report
 
 SANITIZED = sys.argv[1:2] == ["--sanitized"]
-BUILD = Build(sys.argv[2:] if SANITIZED else sys.argv[1:])
+ARGS = sys.argv[2:] if SANITIZED else sys.argv[1:]
+DISK_TOOL = os.path.abspath(ARGS.pop(1))
+BUILD = Build(ARGS)
 TIMEOUT = 300  # a bound that does not hold shows as minutes, not as this
 GIB = 1 << 30
 
@@ -172,6 +178,27 @@ def huge_dictionary_7z(path, folder):
     path.write_bytes(bytes(data))
 
 
+def lzma_dictionaries_zip(path, dictionaries):
+    """A ZIP of GOOD.ECG stored, then an entry LZMA-compressed (by Python's
+    zipfile) for each of `dictionaries` ({name: dictionary size}), whose
+    properties are patched to ask for that dictionary, at the start of its
+    data (after 2 bytes of version and 2 of their size: the lc/lp/pb byte,
+    then the dictionary in 4 little-endian bytes)."""
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("GOOD.ECG", GOOD)
+        for name in dictionaries:
+            z.writestr(zipfile.ZipInfo(name, (1993, 4, 1, 0, 0, 0)), AFTER, compress_type=zipfile.ZIP_LZMA)
+    data = bytearray(path.read_bytes())
+    with zipfile.ZipFile(path) as z:
+        for name, dictionary in dictionaries.items():
+            at = z.getinfo(name).header_offset
+            name_length, extra_length = struct.unpack("<HH", data[at + 26:at + 30])
+            start = at + 30 + name_length + extra_length
+            assert data[start + 2:start + 4] == b"\x05\x00", "no LZMA properties at the entry's start"
+            data[start + 5:start + 9] = struct.pack("<I", dictionary)
+    path.write_bytes(bytes(data))
+
+
 def big_tar(path, size, before, after):
     """A sparse tar: the pictures `before`, an entry BIG of zeros making it
     `size` bytes in all, the pictures `after`."""
@@ -287,6 +314,29 @@ def sevenzip_dictionary(root):
 
 
 @case
+def zip_lzma_dictionary(root):
+    """A ZIP LZMA entry whose properties ask for a 4 GiB dictionary, which
+    the library would allocate as asked: refused for its memory by the
+    bound the xz decompressor has, in every build; one asking for 64 MiB
+    (xz -9's) is within it and converts, as the entry stored beside them
+    and the run go on."""
+    lzma_dictionaries_zip(root / "dict.zip", {"CAT.ECG": 0xFFFFFFFF, "MID.ECG": 64 << 20})
+    # The same after a program (self-extracting): every offset moved; and
+    # without its directory, read as a stream from one local header to the next.
+    whole = (root / "dict.zip").read_bytes()
+    (root / "sfx.exe").write_bytes(b"MZ" + bytes(3000) + whole)
+    (root / "stream.zip").write_bytes(whole[:whole.index(b"PK\x01\x02")])
+    (root / "AFTER.ECG").write_bytes(AFTER)
+    for archive in ["dict.zip", "sfx.exe", "stream.zip"]:
+        status, err = run(root, ["-o", "out", "--force", archive, "AFTER.ECG"])
+        assert status == 1, (archive, status, err)
+        assert BUILD.typed(f"{archive}/CAT.ECG: its LZMA compression needs 4097 MiB of memory, more than the "
+                           "128 MiB allowed") in err, err
+        assert "not an ECG picture" not in err and "initialization" not in err, err
+        assert converted(root, "GOOD.png", "MID.png", "AFTER.png") and not (root / "out" / "CAT.png").exists(), err
+
+
+@case
 def largest_picture(root):
     """A picture of 2^30 pixels, the most documented, where it cannot be
     held (ecgconv.exe's 32 bits; natively an address space of 768 MiB):
@@ -325,6 +375,94 @@ def files_past_2_gib(root):
     assert status == 1, (status, err)
     assert err.count("BIG: it expands past the bound of any picture") == 2, err
     assert converted(root, "GOOD.png", "LATE.png", "LONG.png"), err
+
+
+@case
+def hard_disk_past_4_gib(root):
+    """A SCSI hard-disk image of two 2600 MiB partitions, 5.1 GiB as a
+    sparse file, each file at its partition's end: a picture and its
+    palette past 2 GiB, another pair past 4 GiB; both converted exactly."""
+    made = root / "made"
+    made.mkdir()
+    files = {"NEAR.ECG": picture(64, 32, seed=3), "NEAR.EPL": eel_palette(3),
+             "FAR.ECG": picture(32, 48, seed=4), "FAR.EPL": eel_palette(4)}
+    for name, data in files.items():
+        (made / name).write_bytes(data)
+    z = "Z:" if BUILD.windows else ""
+    lines = ["d\tPART1/PICS"] + [f"f\tPART1/PICS/{n}\t{z}{made / n}" for n in ("NEAR.ECG", "NEAR.EPL")] + \
+        [f"f\tPART2/{n}\t{z}{made / n}" for n in ("FAR.ECG", "FAR.EPL")]
+    (root / "list").write_text("\n".join(lines) + "\n")
+    subprocess.run(BUILD.wine + [DISK_TOOL, "pack", "--hds", "--big", "2600", f"{z}{root / 'big.hds'}",
+                                 f"{z}{root / 'list'}"], check=True, timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+    image = root / "big.hds"
+    assert image.stat().st_size > 5 * GIB and image.stat().st_blocks * 512 < 64 << 20, "not a big sparse image"
+    # Each partition's last MiB holds its files: NEAR past 2 GiB, FAR past 4.
+    with open(image, "rb") as disk:
+        for end, name, past in [((32 << 10) + (2600 << 20), "NEAR.ECG", 2 * GIB),
+                                ((32 << 10) + (5200 << 20), "FAR.ECG", 4 * GIB)]:
+            disk.seek(end - (1 << 20))
+            assert files[name] in disk.read(1 << 20) and end - (1 << 20) > past, f"{name} not past {past}"
+    status, err = run(root, ["-r", "-o", "out", "big.hds"])
+    assert status == 0, (status, err)
+    problems = check_output(root, "out/PART1/PICS/NEAR.png", Out("made/NEAR.ECG", "made/NEAR.EPL")) + \
+        check_output(root, "out/PART2/FAR.png", Out("made/FAR.ECG", "made/FAR.EPL"))
+    assert not problems, (problems, err)
+
+
+def cut_archive_forms(folder):
+    """One archive of CAT.ECG (noise, so that it compresses little) in each
+    form read, by Python, 7z and jlha: {file name: (bytes, kind said)}."""
+    data = noise_picture(64, 64, 5)
+    (folder / "CAT.ECG").write_bytes(data)
+    tar = padded(tar_header("CAT.ECG", len(data)) + data) + bytes(1024)
+    listing = io.BytesIO()
+    with zipfile.ZipFile(listing, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("CAT.ECG", data)
+    for command in [["7z", "a", "-bd", "cat.7z", "CAT.ECG"], ["jlha", "a", "cat.lzh", "CAT.ECG"]]:
+        subprocess.run(command, cwd=folder, check=True, capture_output=True, timeout=TIMEOUT)
+    return {"cat.tar.gz": (zlib.compress(tar, wbits=31), "a tar archive"),
+            "cat.tar.bz2": (bz2.compress(tar), "a tar archive"),
+            "cat.tar.xz": (lzma.compress(tar), "a tar archive"),
+            "cat.zip": (listing.getvalue(), "a ZIP archive"),
+            "cat.7z": ((folder / "cat.7z").read_bytes(), "a 7z archive"),
+            "cat.lzh": ((folder / "cat.lzh").read_bytes(), "an LZH archive")}
+
+
+# Where each form is cut: just past its signature (gzip 3 bytes, bzip2 4,
+# xz, 7z 6, ZIP 4, LZH 7), within the library's read-ahead, in the first
+# entry's data, and near its end (not past the entry's data in a ZIP or an
+# xz: what follows it, a ZIP's directory or an xz's index, is not read
+# once the entry is whole).
+CUT_AT = {"cat.tar.gz": [3, 11, 40, 300, -10], "cat.tar.bz2": [4, 11, 40, 300, -10],
+          "cat.tar.xz": [6, 11, 40, 300, -100], "cat.zip": [4, 11, 40, 300, 2000],
+          "cat.7z": [6, 11, 40, 300, -10], "cat.lzh": [7, 11, 21, 300, -10]}
+
+
+@case
+def cut_archives(root):
+    """Archives of each form cut at lengths from just past their signature
+    to their last bytes: each named as damaged, with a reason (not the
+    bare "the archive cannot be read"), never as "not an ECG picture"; the
+    picture after them converted."""
+    (root / "pack").mkdir()
+    (root / "cut").mkdir()
+    names = []
+    for name, (data, kind) in cut_archive_forms(root / "pack").items():
+        for at in CUT_AT[name]:
+            cut = f"{at % len(data)}-{name}"
+            (root / "cut" / cut).write_bytes(data[:at])
+            names.append((cut, kind))
+    (root / "AFTER.ECG").write_bytes(AFTER)
+    status, err = run(root, ["-o", "out"] + [f"cut/{n}" for n, _ in names] + ["AFTER.ECG"])
+    assert status == 1, (status, err)
+    problems = []
+    for name, kind in names:
+        said = BUILD.typed(f"ecgconv: cut/{name}: damaged ({kind}): ")
+        line = next((line for line in err.splitlines() if line.startswith(said)), None)
+        if line is None or len(line) == len(said) or line.endswith("the archive cannot be read"):
+            problems.append(f"{name}: not named as damaged ({kind}) with a reason")
+    assert not problems and "not an ECG picture" not in err, (problems, err)
+    assert converted(root, "AFTER.png"), err
 
 
 def main():
