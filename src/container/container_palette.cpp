@@ -76,12 +76,7 @@ private:
 }  // namespace
 
 void FindContainerPalette(Container& container, std::size_t pictureIndex, ColourTable& table, PaletteFound& found) {
-    found.origin = PaletteOrigin::None;
-    found.besideLinkTarget = false;
-    found.colours = 0;
-    found.passedOverError = 0;
-    found.passedOver[0] = '\0';
-    found.name[0] = '\0';
+    found = PaletteFound{};  // nothing found yet, every name empty
     if (pictureIndex >= container.Entries().size()) return;
     const std::string& path = container.Entries()[pictureIndex].path;
     EntryOpener opener(container);
@@ -166,12 +161,7 @@ bool GatheredPalettes::Usable(const std::string& path) const {
 
 void GatheredPalettes::Find(const std::string& picturePath, ColourTable& table, PaletteFound& found,
                             std::string* why) const {
-    found.origin = PaletteOrigin::None;
-    found.besideLinkTarget = false;
-    found.colours = 0;
-    found.passedOverError = 0;
-    found.passedOver[0] = '\0';
-    found.name[0] = '\0';
+    found = PaletteFound{};  // nothing found yet, every name empty
     if (why != nullptr) why->clear();
     GatheredOpener opener(*this, why);
     if (picturePath.size() >= kPathBufferSize ||

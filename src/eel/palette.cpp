@@ -85,11 +85,7 @@ PaletteLoad LoadPalette(const char* path, ColourTable& table, PaletteFacts& fact
 
 void FindCompanionPalette(const char* imagePath, ColourTable& table, PaletteFound& found) {
     const NameRules& rules = BuildNameRules();
-    found.origin = PaletteOrigin::None;
-    found.besideLinkTarget = false;
-    found.colours = 0;
-    found.passedOverError = 0;
-    found.passedOver[0] = '\0';
+    found = PaletteFound{};  // nothing found yet, every name empty
     FileSystemOpener files;
     if (TryPaletteCandidates(imagePath, rules, files, table, found)) return;
     // A picture reached through a link is often kept with its palette
